@@ -21,7 +21,7 @@ bool prepare_crash_dumps() {
         return false;
     }
     log_info(L"Dumps path: %s", folder.c_str());
-    return tessel::install_dump_writer(tessel::unicode::to_narrow(folder + L"\\UI", CP_ACP, false));
+    return tessel::install_dump_writer(folder + L"\\UI");
 }
 
 }  // namespace app

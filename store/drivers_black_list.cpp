@@ -6,31 +6,22 @@
 #include <pugixml.hpp>
 
 #include "tessel/config.hpp"
+#include "tessel/file.hpp"
 #include "tessel/log.hpp"
 #include "tessel/unicode.hpp"
 
 namespace {
 
-// The whole file, opened without sharing restrictions so that a writer
-// holding it open does not hide the list. Returns the parse status of a
-// file that cannot be read.
+// The whole file (read with full sharing, so that a writer holding it open
+// does not hide the list), or the parse status of a file that cannot be
+// read.
 pugi::xml_parse_status read_whole_file(const std::wstring& path, std::string& bytes) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return pugi::status_file_not_found;
-    pugi::xml_parse_status status = pugi::status_ok;
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file, &size) || size.QuadPart > 0x7FFFFFFF) {
-        status = pugi::status_io_error;
-    } else {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        DWORD got = 0;
-        if (!bytes.empty() && (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-                               got != bytes.size()))
-            status = pugi::status_io_error;
+    try {
+        bytes = tessel::read_file(path);
+        return pugi::status_ok;
+    } catch (const tessel::file_error& e) {
+        return e.not_found() ? pugi::status_file_not_found : pugi::status_io_error;
     }
-    ::CloseHandle(file);
-    return status;
 }
 
 }  // namespace

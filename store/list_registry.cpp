@@ -7,6 +7,7 @@
 #include "store/driver_values.hpp"
 #include "tessel/config.hpp"
 #include "tessel/format.hpp"
+#include "tessel/handle.hpp"
 #include "tessel/log.hpp"
 
 namespace store {
@@ -16,10 +17,8 @@ std::wstring list_base_key(const wchar_t* suffix) {
 }
 
 bool key_exists(const std::wstring& path) {
-    HKEY handle = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
-    ::RegCloseKey(handle);
-    return true;
+    tessel::registry_key handle;
+    return ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, handle.put()) == ERROR_SUCCESS;
 }
 
 void delete_item_key(const std::wstring& base, const std::wstring& name) {

@@ -5,6 +5,7 @@
 
 #include "store/settings.hpp"
 #include "store/task_scheduler.hpp"
+#include "tessel/com.hpp"
 #include "tessel/config.hpp"
 #include "tessel/log.hpp"
 
@@ -13,20 +14,6 @@ namespace {
 constexpr DWORD task_flags = TASK_FLAG_INTERACTIVE | TASK_FLAG_RUN_IF_CONNECTED_TO_INTERNET | TASK_FLAG_RUN_ONLY_IF_LOGGED_ON;
 static_assert(task_flags == 0x2401);
 
-// COM for the length of one call; uninitialised only if it was initialised.
-class com_scope {
-public:
-    com_scope() : initialized_(SUCCEEDED(::CoInitialize(nullptr))) {}
-    ~com_scope() {
-        if (initialized_) ::CoUninitialize();
-    }
-    com_scope(const com_scope&) = delete;
-    com_scope& operator=(const com_scope&) = delete;
-
-private:
-    bool initialized_;
-};
-
 }  // namespace
 
 std::wstring settings::run_at_logon_task_name() { return tessel::config::product_name() + L" Auto Start"; }
@@ -34,14 +21,14 @@ std::wstring settings::run_at_logon_task_name() { return tessel::config::product
 void settings::set_run_at_logon(bool enable) {
     log_info("Enabling Run At Logon");
     try {
-        const com_scope com;
+        const tessel::com_apartment com;
         {
-            const store::com_ptr<ITaskScheduler> scheduler = CTask::create_scheduler();
-            store::com_ptr<CTask> task = CTask::find(scheduler, run_at_logon_task_name());
+            const tessel::com_ptr<ITaskScheduler> scheduler = CTask::create_scheduler();
+            tessel::com_ptr<CTask> task = CTask::find(scheduler, run_at_logon_task_name());
             if (enable && !task) {
                 task = CTask::make(scheduler, run_at_logon_task_name());
                 {
-                    store::com_ptr<CTask::CTrigger> trigger = task->add_trigger();
+                    tessel::com_ptr<CTask::CTrigger> trigger = task->add_trigger();
                     trigger->set_type(TASK_EVENT_TRIGGER_AT_LOGON);
                     trigger->commit();
                 }
@@ -65,10 +52,10 @@ void settings::set_run_at_logon(bool enable) {
 bool settings::run_at_logon() {
     log_info("Disabling Run At Logon");
     try {
-        const com_scope com;
+        const tessel::com_apartment com;
         bool found = false;
         {
-            const store::com_ptr<ITaskScheduler> scheduler = CTask::create_scheduler();
+            const tessel::com_ptr<ITaskScheduler> scheduler = CTask::create_scheduler();
             found = static_cast<bool>(CTask::find(scheduler, run_at_logon_task_name()));
         }
         return found;

@@ -9,6 +9,7 @@
 #include "store/suite_client.hpp"
 #include "tessel/config.hpp"
 #include "tessel/format.hpp"
+#include "tessel/handle.hpp"
 #include "tessel/log.hpp"
 #include "tessel/registry2.hpp"
 #include "tessel/system_message.hpp"
@@ -79,23 +80,22 @@ void settings::load() {
 // Read with plain registry calls: the text up to the first zero character
 // of a REG_SZ. Anything else falls back to "EN" with an error.
 void settings::load_language() {
-    HKEY handle = nullptr;
-    LONG rc = ::RegOpenKeyExW(HKEY_CURRENT_USER, key_path_.c_str(), 0, KEY_READ, &handle);
+    tessel::registry_key handle;
+    LONG rc = ::RegOpenKeyExW(HKEY_CURRENT_USER, key_path_.c_str(), 0, KEY_READ, handle.put());
     std::wstring text;
     if (rc == ERROR_SUCCESS) {
         DWORD largest = 0;
-        rc = ::RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        rc = ::RegQueryInfoKeyW(handle.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 &largest, nullptr, nullptr);
         if (rc == ERROR_SUCCESS) {
             std::vector<wchar_t> buffer(largest / sizeof(wchar_t) + 2, L'\0');
             DWORD size = largest;
             DWORD type = 0;
-            rc = ::RegQueryValueExW(handle, L"Language", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+            rc = ::RegQueryValueExW(handle.get(), L"Language", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
             // A number stored under the name is no language code.
             if (rc == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ) rc = ERROR_DATATYPE_MISMATCH;
             if (rc == ERROR_SUCCESS) text = buffer.data();
         }
-        ::RegCloseKey(handle);
     }
     if (rc != ERROR_SUCCESS) {
         m_language = L"EN";
@@ -105,13 +105,11 @@ void settings::load_language() {
 }
 
 void settings::write_language() const {
-    HKEY handle = nullptr;
-    LONG rc = ::RegOpenKeyExW(HKEY_CURRENT_USER, key_path_.c_str(), 0, KEY_WRITE, &handle);
-    if (rc == ERROR_SUCCESS) {
-        rc = ::RegSetValueExW(handle, L"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_language.c_str()),
+    tessel::registry_key handle;
+    LONG rc = ::RegOpenKeyExW(HKEY_CURRENT_USER, key_path_.c_str(), 0, KEY_WRITE, handle.put());
+    if (rc == ERROR_SUCCESS)
+        rc = ::RegSetValueExW(handle.get(), L"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_language.c_str()),
                               static_cast<DWORD>((m_language.size() + 1) * sizeof(wchar_t)));
-        ::RegCloseKey(handle);
-    }
     if (rc != ERROR_SUCCESS) throw_language_error(L"Error while saving user language: ", rc);
 }
 
@@ -155,14 +153,12 @@ std::wstring settings::last_scan_text(const std::function<std::wstring(const std
     FILETIME utc{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32)};
     SYSTEMTIME utc_time{}, local{};
     double date = 0;
-    BSTR text = nullptr;
+    tessel::bstr text;
     if (m_last_scan < 0 || !::FileTimeToSystemTime(&utc, &utc_time) ||
         !::SystemTimeToTzSpecificLocalTime(nullptr, &utc_time, &local) || !::SystemTimeToVariantTime(&local, &date) ||
-        FAILED(::VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &text)))
+        FAILED(::VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, text.put())))
         return L"Invalid DateTime";
-    std::wstring result(text, ::SysStringLen(text));
-    ::SysFreeString(text);
-    return result;
+    return std::wstring(text.get(), ::SysStringLen(text.get()));
 }
 
 void settings::dump() const {

@@ -6,7 +6,7 @@
 
 #include "tessel/log.hpp"
 
-using store::com_ptr;
+using tessel::com_ptr;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "store/com_ptr.hpp"
+#include "tessel/com.hpp"
 
 // Reference counting with an initial count.
 template <long Initial>
@@ -71,17 +71,17 @@ class CTask : public task_unknown {
 public:
     class CTrigger;
 
-    static store::com_ptr<ITaskScheduler> create_scheduler();
+    static tessel::com_ptr<ITaskScheduler> create_scheduler();
     // The task of that name, or nothing when there is none.
-    static store::com_ptr<CTask> find(const store::com_ptr<ITaskScheduler>& scheduler, const std::wstring& name);
+    static tessel::com_ptr<CTask> find(const tessel::com_ptr<ITaskScheduler>& scheduler, const std::wstring& name);
     // A new task, added to the scheduler under its name.
-    static store::com_ptr<CTask> make(const store::com_ptr<ITaskScheduler>& scheduler, const std::wstring& name);
+    static tessel::com_ptr<CTask> make(const tessel::com_ptr<ITaskScheduler>& scheduler, const std::wstring& name);
 
     ~CTask() override;
 
     // Deletes the task from the scheduler; the object is empty afterwards.
     void remove();
-    store::com_ptr<CTrigger> add_trigger();
+    tessel::com_ptr<CTrigger> add_trigger();
     // The user running the program (DOMAIN\user), with no password.
     void set_account();
     void set_application_name(const std::wstring& path);
@@ -96,10 +96,10 @@ public:
     ITask* task() const { return task_.get(); }
 
 private:
-    CTask(store::com_ptr<ITaskScheduler> scheduler, store::com_ptr<ITask> task, std::wstring name);
+    CTask(tessel::com_ptr<ITaskScheduler> scheduler, tessel::com_ptr<ITask> task, std::wstring name);
 
-    store::com_ptr<ITask> task_;
-    store::com_ptr<ITaskScheduler> scheduler_;
+    tessel::com_ptr<ITask> task_;
+    tessel::com_ptr<ITaskScheduler> scheduler_;
     std::wstring name_;
     bool changed_ = false;
 };
@@ -119,10 +119,10 @@ public:
 
 private:
     friend class CTask;
-    CTrigger(store::com_ptr<ITaskTrigger> trigger, store::com_ptr<CTask> task, WORD index);
+    CTrigger(tessel::com_ptr<ITaskTrigger> trigger, tessel::com_ptr<CTask> task, WORD index);
 
-    store::com_ptr<ITaskTrigger> trigger_interface_;
-    store::com_ptr<CTask> task_;
+    tessel::com_ptr<ITaskTrigger> trigger_interface_;
+    tessel::com_ptr<CTask> task_;
     WORD index_ = 0;
     TASK_TRIGGER trigger_{};
     bool changed_ = false;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tessel/file.hpp"
 #include "tessel/unicode.hpp"
 
 namespace tessel::registry2 {
@@ -18,46 +19,45 @@ std::string ansi(const std::wstring& name) {
     }
 }
 
+// Opens path under parent for reading and writing, or for reading only
+// where writing is refused. The slot is written only on success: a failed
+// call may leave anything in its out-parameter.
+LONG open_key(HKEY parent, const wchar_t* path, registry_key& out) {
+    HKEY opened = nullptr;
+    LONG rc = ::RegOpenKeyExW(parent, path, 0, read_write, &opened);
+    if (rc == ERROR_ACCESS_DENIED) rc = ::RegOpenKeyExW(parent, path, 0, KEY_READ, &opened);
+    if (rc == ERROR_SUCCESS) out.reset(opened);
+    return rc;
+}
+
 }  // namespace
 
 key::key(HKEY root) {
-    LONG rc = ::RegOpenKeyExW(root, nullptr, 0, read_write, &handle_);
-    if (rc == ERROR_ACCESS_DENIED) rc = ::RegOpenKeyExW(root, nullptr, 0, KEY_READ, &handle_);
-    if (rc != ERROR_SUCCESS) {
-        handle_ = nullptr;
+    const LONG rc = open_key(root, nullptr, handle_);
+    if (rc != ERROR_SUCCESS)
         throw key_error("RegOpenKeyEx() failed: handle %i (%i)", static_cast<int>(reinterpret_cast<INT_PTR>(root)),
                         static_cast<int>(rc));
-    }
 }
 
 key::key(const key& parent, const std::wstring& path, bool create) {
     if (create) {
-        const LONG rc = ::RegCreateKeyExW(parent.handle_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                          read_write, nullptr, &handle_, nullptr);
-        if (rc != ERROR_SUCCESS) {
-            handle_ = nullptr;
+        HKEY created = nullptr;
+        const LONG rc = ::RegCreateKeyExW(parent.handle(), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                          read_write, nullptr, &created, nullptr);
+        if (rc != ERROR_SUCCESS)
             throw key_error("RegCreateKeyEx() failed: key \"%s\" (%i)", ansi(path).c_str(), static_cast<int>(rc));
-        }
+        handle_.reset(created);
         return;
     }
-    LONG rc = ::RegOpenKeyExW(parent.handle_, path.c_str(), 0, read_write, &handle_);
-    if (rc == ERROR_ACCESS_DENIED) rc = ::RegOpenKeyExW(parent.handle_, path.c_str(), 0, KEY_READ, &handle_);
-    if (rc != ERROR_SUCCESS) {
-        handle_ = nullptr;
+    const LONG rc = open_key(parent.handle(), path.c_str(), handle_);
+    if (rc != ERROR_SUCCESS)
         throw key_error("RegOpenKeyEx() failed: key \"%s\" (%i)", ansi(path).c_str(), static_cast<int>(rc));
-    }
 }
-
-key::~key() {
-    if (handle_) ::RegCloseKey(handle_);
-}
-
-key::key(key&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
 
 void key::query(const std::wstring& name, DWORD expected_type, DWORD& size) const {
     DWORD type = 0;
     size = 0;
-    if (::RegQueryValueExW(handle_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) type = 0;
+    if (::RegQueryValueExW(handle_.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) type = 0;
     if (type == 0) throw value_error("Not found: value \"%s\"", ansi(name).c_str());
     const bool accepted = type == expected_type || (expected_type == REG_SZ && type == REG_EXPAND_SZ);
     if (!accepted)
@@ -70,7 +70,7 @@ void key::read_fixed(const std::wstring& name, DWORD type, void* data, DWORD siz
     query(name, type, reported);
     DWORD got = size;
     DWORD found_type = 0;
-    const LONG rc = ::RegQueryValueExW(handle_, name.c_str(), nullptr, &found_type, static_cast<BYTE*>(data), &got);
+    const LONG rc = ::RegQueryValueExW(handle_.get(), name.c_str(), nullptr, &found_type, static_cast<BYTE*>(data), &got);
     if (got != size)
         throw size_mismatch("Size mismatch: value \"%s\" expected %i found %i", ansi(name).c_str(),
                             static_cast<int>(size), static_cast<int>(got));
@@ -99,7 +99,7 @@ std::wstring key::read_string(const std::wstring& name) const {
     DWORD got = size;
     DWORD type = 0;
     const LONG rc =
-        ::RegQueryValueExW(handle_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got);
+        ::RegQueryValueExW(handle_.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got);
     if (rc == ERROR_MORE_DATA || got != size)
         throw size_mismatch("Size mismatch: value \"%s\" expected %i found %i", ansi(name).c_str(),
                             static_cast<int>(size), static_cast<int>(got));
@@ -109,15 +109,13 @@ std::wstring key::read_string(const std::wstring& name) const {
     std::wstring text(buffer.data(), got / sizeof(wchar_t));
     if (!text.empty() && text.back() == L'\0') text.pop_back();
     if (type == REG_EXPAND_SZ) {
-        std::vector<wchar_t> expanded(32768);
-        const DWORD n = ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
-        if (n > 0 && n <= expanded.size()) text.assign(expanded.data(), n - 1);
+        text = expand_environment(text);
     }
     return text;
 }
 
 void key::write(const std::wstring& name, DWORD type, const void* data, DWORD size) {
-    const LONG rc = ::RegSetValueExW(handle_, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+    const LONG rc = ::RegSetValueExW(handle_.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
     if (rc != ERROR_SUCCESS)
         throw value_error("RegSetValueEx() failed: value \"%s\" (%i)", ansi(name).c_str(), static_cast<int>(rc));
 }
@@ -135,10 +133,10 @@ std::set<std::wstring> key::subkey_names() const {
     for (DWORD index = 0;; ++index) {
         wchar_t name[260] = {};
         DWORD length = 260;
-        const LONG rc = ::RegEnumKeyExW(handle_, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        const LONG rc = ::RegEnumKeyExW(handle_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_NO_MORE_ITEMS) break;
         if (rc != ERROR_SUCCESS)
-            throw key_error("RegEnumKeyEx() failed: handle %i (%i)", static_cast<int>(reinterpret_cast<INT_PTR>(handle_)),
+            throw key_error("RegEnumKeyEx() failed: handle %i (%i)", static_cast<int>(reinterpret_cast<INT_PTR>(handle_.get())),
                             static_cast<int>(rc));
         if (length > 0 && name[length - 1] == L'\0') --length;
         names.emplace(name, length);

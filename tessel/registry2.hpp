@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tessel/exception.hpp"
+#include "tessel/handle.hpp"
 
 namespace tessel::registry2 {
 
@@ -25,8 +26,7 @@ public:
     explicit key(HKEY root);
     // Opens (or, with create, creates) a subkey of another key.
     key(const key& parent, const std::wstring& path, bool create);
-    ~key();
-    key(key&& other) noexcept;
+    key(key&& other) noexcept = default;
     key& operator=(key&&) = delete;
     key(const key&) = delete;
     key& operator=(const key&) = delete;
@@ -39,7 +39,7 @@ public:
     void write_qword(const std::wstring& name, std::uint64_t value);
     std::set<std::wstring> subkey_names() const;
 
-    HKEY handle() const { return handle_; }
+    HKEY handle() const { return handle_.get(); }
 
 private:
     // Type and size of a value; type 0 when it does not exist.
@@ -47,7 +47,7 @@ private:
     void read_fixed(const std::wstring& name, DWORD type, void* data, DWORD size) const;
     void write(const std::wstring& name, DWORD type, const void* data, DWORD size);
 
-    HKEY handle_ = nullptr;
+    registry_key handle_;
 };
 
 }  // namespace tessel::registry2

@@ -33,14 +33,12 @@ Result guarded(void* handle, Result failed, Body body) {
         base->error.clear();
         if (!s) throw error(L"the handle is of another type");
         return body(*s);
-    } catch (const error& e) {
-        base->error = e.text();
-    } catch (const std::bad_alloc&) {
-        base->error = L"out of memory";
-    } catch (const std::exception& e) {
-        base->error = wide(e.what());
     } catch (...) {
-        base->error = L"unknown error";
+        try {
+            base->error = current_error_text();
+        } catch (...) {
+            base->error.clear();  // out of memory for the text itself
+        }
     }
     return failed;
 }

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "outside/nexolib/xml_file.hpp"
+#include "tessel/file.hpp"
 #include "tessel/format.hpp"
 #include "tessel/unicode.hpp"
 
@@ -74,7 +75,7 @@ suite_data read_suite_data(const std::wstring& path) {
     s.user_name = attribute(root.child("user"), "name");
     s.partner_id = attribute(root.child("partner"), "id");
     s.site = attribute(root.child("site"), "address");
-    s.launcher_path = expand(attribute(root.child("launcher"), "path"));
+    s.launcher_path = tessel::expand_environment(attribute(root.child("launcher"), "path"));
     if (s.site.rfind(L"https://", 0) != 0 && s.site.rfind(L"http://", 0) != 0)
         throw error(path + L": the site address \"" + s.site + L"\" is not an http(s) address");
 
@@ -85,8 +86,8 @@ suite_data read_suite_data(const std::wstring& path) {
         if (p.name.empty()) throw error(path + L": a product without a name");
         for (const pugi::xml_node pg : node.children("page")) p.pages.push_back({attribute(pg, "name"), attribute(pg, "path")});
         const pugi::xml_node tips = node.child("tips");
-        p.tips.from = expand(attribute(tips, "from"));
-        p.tips.to = expand(attribute(tips, "to"));
+        p.tips.from = tessel::expand_environment(attribute(tips, "from"));
+        p.tips.to = tessel::expand_environment(attribute(tips, "to"));
         for (const pugi::xml_node f : tips.children("file")) {
             const std::wstring name = attribute(f, "name");
             // A file name only: the update never writes outside its folder.

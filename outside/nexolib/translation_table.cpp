@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "outside/nexolib/xml_file.hpp"
+#include "tessel/handle.hpp"
 
 namespace nexolib {
 
@@ -41,12 +42,11 @@ std::wstring table_path(const std::wstring& folder, const std::wstring& language
 std::vector<translation_table> read_all_tables(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found{};
-    const HANDLE find = ::FindFirstFileW((with_slash(folder) + L"*.xml").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
+    const tessel::find_handle find(::FindFirstFileW((with_slash(folder) + L"*.xml").c_str(), &found));
+    if (find) {
         do {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-        } while (::FindNextFileW(find, &found));
-        ::FindClose(find);
+        } while (::FindNextFileW(find.get(), &found));
     }
     std::sort(names.begin(), names.end());
     std::vector<translation_table> tables;

@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <vector>
+#include <new>
 
+#include "tessel/file.hpp"
 #include "tessel/format.hpp"
-#include "tessel/system_message.hpp"
 #include "tessel/unicode.hpp"
 
 namespace nexolib {
@@ -28,37 +28,29 @@ std::wstring with_slash(std::wstring folder) {
     return folder;
 }
 
-std::wstring expand(const std::wstring& text) {
-    std::vector<wchar_t> buffer(32768);
-    const DWORD n = ::ExpandEnvironmentStringsW(text.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0 || n > buffer.size()) return text;
-    return std::wstring(buffer.data(), n - 1);
-}
-
-std::string read_file_bytes(const std::wstring& path) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = ::GetLastError();
-        throw error(tessel::format(L"%s: cannot be opened (error %u: %s)", path.c_str(), static_cast<unsigned>(code),
-                                   tessel::system_message(code).c_str()));
+std::wstring current_error_text() {
+    try {
+        throw;
+    } catch (const error& e) {
+        return e.text();
+    } catch (const tessel::exception_w& e) {
+        return e.message_w();
+    } catch (const std::bad_alloc&) {
+        return L"out of memory";
+    } catch (const std::exception& e) {
+        return wide(e.what());
+    } catch (...) {
+        return L"unknown error";
     }
-    std::string bytes;
-    LARGE_INTEGER size{};
-    bool read = ::GetFileSizeEx(file, &size) && size.QuadPart < 0x10000000;
-    if (read) {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        DWORD got = 0;
-        read = bytes.empty() || (::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-                                 got == bytes.size());
-    }
-    ::CloseHandle(file);
-    if (!read) throw error(tessel::format(L"%s: cannot be read", path.c_str()));
-    return bytes;
 }
 
 void load_xml(const std::wstring& path, pugi::xml_document& doc) {
-    const std::string bytes = read_file_bytes(path);
+    std::string bytes;
+    try {
+        bytes = tessel::read_file(path);
+    } catch (const tessel::file_error& e) {
+        throw error(e.message_w());
+    }
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
     if (!result) {
         // The offset counts bytes of the file as given; lines end with LF.

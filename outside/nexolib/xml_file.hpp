@@ -19,15 +19,13 @@ private:
     std::wstring text_;
 };
 
-// The whole file, opened without sharing restrictions; throws error
-// "<path>: <reason>".
-std::string read_file_bytes(const std::wstring& path);
+// The text of the exception being handled: an error's own text, a file or
+// download failure's message, or what a standard exception says. Call it
+// inside a catch block only.
+std::wstring current_error_text();
 
 // Loads path into doc; throws error "<path>: <reason>".
 void load_xml(const std::wstring& path, pugi::xml_document& doc);
-
-// Replaces %NAME% by the environment's value.
-std::wstring expand(const std::wstring& text);
 
 std::wstring wide(const char* utf8);
 

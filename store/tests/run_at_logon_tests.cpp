@@ -131,8 +131,8 @@ TEST_F(run_at_logon, switching_on_twice_leaves_the_first_task_as_it_is) {
     settings::set_run_at_logon(true);
     {
         // Change the task by hand: the second call must not bring it back.
-        const store::com_ptr<ITaskScheduler> scheduler = CTask::create_scheduler();
-        store::com_ptr<CTask> task = CTask::find(scheduler, L"Tamsin Auto Start");
+        const tessel::com_ptr<ITaskScheduler> scheduler = CTask::create_scheduler();
+        tessel::com_ptr<CTask> task = CTask::find(scheduler, L"Tamsin Auto Start");
         ASSERT_TRUE(task);
         task->set_parameters(L"/by-hand");
         task->save();
@@ -144,8 +144,8 @@ TEST_F(run_at_logon, switching_on_twice_leaves_the_first_task_as_it_is) {
 
 TEST_F(run_at_logon, a_task_made_by_hand_counts_as_switched_on) {
     {
-        const store::com_ptr<ITaskScheduler> scheduler = CTask::create_scheduler();
-        store::com_ptr<CTask> task = CTask::make(scheduler, L"Tamsin Auto Start");
+        const tessel::com_ptr<ITaskScheduler> scheduler = CTask::create_scheduler();
+        tessel::com_ptr<CTask> task = CTask::make(scheduler, L"Tamsin Auto Start");
         task->set_application_name(L"C:\\Elsewhere\\Other.exe");
         task->save();
     }

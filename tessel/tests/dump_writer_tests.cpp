@@ -6,28 +6,29 @@
 
 #include "support.hpp"
 #include "tessel/dump_writer.hpp"
-#include "tessel/unicode.hpp"
 
 namespace {
 
 TEST(dump_writer, installing_twice_keeps_the_first_path) {
     test_support::temp_folder dir(L"dumps-twice");
-    const std::string base = tessel::unicode::to_narrow(dir / L"UI", CP_ACP);
+    const std::wstring base = dir / L"UI";
     ASSERT_TRUE(tessel::install_dump_writer(base));
-    const std::string first = tessel::dump_writer_path();
-    EXPECT_EQ(first.rfind(base + ".", 0), 0u);
-    EXPECT_EQ(first.substr(first.size() - 4), ".dmp");
-    const std::string seconds = first.substr(base.size() + 1, first.size() - base.size() - 5);
+    const std::wstring first = tessel::dump_writer_path();
+    EXPECT_EQ(first.rfind(base + L".", 0), 0u);
+    EXPECT_EQ(first.substr(first.size() - 4), L".dmp");
+    const std::wstring seconds = first.substr(base.size() + 1, first.size() - base.size() - 5);
     EXPECT_NEAR(std::stoll(seconds), static_cast<long long>(std::time(nullptr)), 5);
     ::Sleep(1100);
-    EXPECT_TRUE(tessel::install_dump_writer(base + "-other"));
+    EXPECT_TRUE(tessel::install_dump_writer(base + L"-other"));
     EXPECT_EQ(tessel::dump_writer_path(), first);
     tessel::uninstall_dump_writer();
-    EXPECT_EQ(tessel::dump_writer_path(), "");
+    EXPECT_EQ(tessel::dump_writer_path(), L"");
 }
 
-TEST(dump_writer, a_crash_writes_a_minidump) {
-    test_support::temp_folder dir(L"dumps-crash");
+// The folder's name has characters that no ANSI code page holds together,
+// as a user profile may.
+TEST(dump_writer, a_crash_writes_a_minidump_into_any_folder) {
+    test_support::temp_folder dir(L"dumps-crash-\u03a9\u732b\u0416");
     const DWORD code = test_support::run_process(test_support::self_path(), L"--crash \"" + (dir / L"UI") + L"\"");
     EXPECT_EQ(code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
     int dumps = 0;
@@ -52,7 +53,7 @@ static LONG WINAPI end_quietly(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_H
 static int crash(const std::wstring& base) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     ::SetUnhandledExceptionFilter(end_quietly);
-    if (!tessel::install_dump_writer(tessel::unicode::to_narrow(base, CP_ACP))) return 3;
+    if (!tessel::install_dump_writer(base)) return 3;
     volatile int* nothing = nullptr;
     *nothing = 1;
     return 4;

@@ -48,9 +48,14 @@ TEST(live_install, an_install_that_does_not_arrive_fails_the_driver) {
         journal = test_support::read_file(f.path().wstring()).find("<profile>") != std::string::npos;
     EXPECT_TRUE(journal);
 
-    // The 64-bit helper says why with its exit code.
+    // The 64-bit helper says why with its exit code. A 32-bit system (a
+    // 32-bit Wine prefix among them) cannot start it, and never needs it.
     const std::wstring helper = harness::here() + HEXCORE_DIST_FROM_TESTS + L"hexcoreinstall.exe";
     ASSERT_TRUE(test_support::file_exists(helper));
+    SYSTEM_INFO native{};
+    ::GetNativeSystemInfo(&native);
+    if (native.wProcessorArchitecture != PROCESSOR_ARCHITECTURE_AMD64)
+        GTEST_SKIP() << "this system runs no 64-bit programs, so the 64-bit helper cannot be tried";
     EXPECT_EQ(test_support::run_process(helper, L""), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
