@@ -2,7 +2,7 @@
 // which they are written and read.
 #pragma once
 
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 #include "tessel/registry2.hpp"
 
 namespace store {

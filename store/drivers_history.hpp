@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 
 struct history_entry : hx::driver {
     std::int64_t update_time = 0;  // seconds since 1970-01-01 UTC

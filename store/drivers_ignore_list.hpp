@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 
 class drivers_ignore_list {
 public:

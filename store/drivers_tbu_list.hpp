@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 
 class drivers_tbu_list {
 public:

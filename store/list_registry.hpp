@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 #include "tessel/registry2.hpp"
 
 namespace store {

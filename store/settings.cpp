@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "store/list_registry.hpp"
-#include "store/suite_client.hpp"
 #include "tessel/config.hpp"
 #include "tessel/format.hpp"
 #include "tessel/handle.hpp"
@@ -18,17 +17,6 @@ using tessel::registry2::key;
 
 namespace {
 
-std::wstring suite_language() {
-    try {
-        return nx::language(nx::open_suite(nx::open_lib(), tessel::config::product_name()));
-    } catch (const tessel::exception_w& e) {
-        // Opening the suite already says so; other failures get the prefix.
-        const std::wstring text = e.message_w();
-        if (text.rfind(L"Failed to load suite data: ", 0) == 0) throw;
-        throw tessel::exception_w(L"Failed to load suite data: %s", text.c_str());
-    }
-}
-
 [[noreturn]] void throw_language_error(const wchar_t* what, LONG error) {
     throw tessel::exception_w(L"%s%d / %s", what, static_cast<int>(error),
                               tessel::system_message(static_cast<unsigned long>(error)).c_str());
@@ -36,10 +24,10 @@ std::wstring suite_language() {
 
 }  // namespace
 
-settings::settings()
+settings::settings(std::wstring default_language)
     : key_path_(L"Software\\" + tessel::config::company_name() + L"\\" + tessel::config::product_name() +
                 L"\\Settings"),
-      default_language_(suite_language()) {
+      default_language_(std::move(default_language)) {
     set_defaults();
     load();
 }

@@ -10,9 +10,9 @@
 
 class settings {
 public:
-    // Throws "Failed to load suite data: %s" when the suite's language (the
-    // default language) cannot be had.
-    settings();
+    // default_language: the language the suite names for this product
+    // (nx::default_language), used until the user chooses one.
+    explicit settings(std::wstring default_language);
 
     void load();
     void save();

@@ -30,23 +30,6 @@ protected:
         delete_key(ignore_key);
         delete_key(tbu_key);
     }
-    // Writes an item the way another program would.
-    static void store_item(const std::wstring& path, const hx::driver& d) {
-        set_dword(path, L"device_id", static_cast<DWORD>(d.device_id));
-        set_dword(path, L"device_driver_id", static_cast<DWORD>(d.device_driver_id));
-        set_string(path, L"device_description", d.device_description);
-        set_string(path, L"device_manufacturer", d.device_manufacturer);
-        set_dword(path, L"device_type", static_cast<DWORD>(d.device_type));
-        for (const wchar_t* name : {L"device_class", L"device_class_guid", L"installed_driver_provider",
-                                    L"installed_driver_version", L"available_driver_provider", L"available_driver_version",
-                                    L"available_driver_inf_description"})
-            set_string(path, name, L"");
-        for (const wchar_t* name : {L"installed_driver_version_major", L"installed_driver_version_minor",
-                                    L"installed_driver_version_release", L"installed_driver_version_build",
-                                    L"available_driver_version_major", L"available_driver_version_minor",
-                                    L"available_driver_version_release", L"available_driver_version_build"})
-            set_dword(path, name, 0);
-    }
     static std::vector<std::string> exception_lines(const test_support::log_capture& log, const std::string& scope) {
         std::vector<std::string> found;
         for (const std::string& t : log.texts())
@@ -82,6 +65,18 @@ TEST_F(driver_lists, history_stores_every_field_in_typed_values_and_reads_them_b
     EXPECT_EQ(value_type(item, L"update_time", &size), static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(value_type(item, L"installed_driver_release_date"), 0u);
+    // The stored layout, which other programs write and read too.
+    const std::map<std::wstring, DWORD> layout = {
+        {L"device_id", REG_DWORD}, {L"device_driver_id", REG_DWORD}, {L"device_description", REG_SZ},
+        {L"device_manufacturer", REG_SZ}, {L"device_type", REG_DWORD}, {L"device_class", REG_SZ},
+        {L"device_class_guid", REG_SZ}, {L"installed_driver_provider", REG_SZ}, {L"installed_driver_version", REG_SZ},
+        {L"installed_driver_version_major", REG_DWORD}, {L"installed_driver_version_minor", REG_DWORD},
+        {L"installed_driver_version_release", REG_DWORD}, {L"installed_driver_version_build", REG_DWORD},
+        {L"available_driver_provider", REG_SZ}, {L"available_driver_version", REG_SZ},
+        {L"available_driver_version_major", REG_DWORD}, {L"available_driver_version_minor", REG_DWORD},
+        {L"available_driver_version_release", REG_DWORD}, {L"available_driver_version_build", REG_DWORD},
+        {L"available_driver_inf_description", REG_SZ}, {L"update_time", REG_DWORD}};
+    EXPECT_EQ(value_types(item), layout);
 
     const std::vector<history_entry> read = drivers_history().entries();
     ASSERT_EQ(read.size(), 1u);

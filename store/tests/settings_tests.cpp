@@ -3,7 +3,6 @@
 #include <mstask.h>
 
 #include "store/settings.hpp"
-#include "nexolib_test_support.hpp"
 #include "store_test_support.hpp"
 #include "support.hpp"
 #include "tessel/exception.hpp"
@@ -42,7 +41,6 @@ protected:
             if (t.rfind(scope + " ", 0) == 0) found.push_back(t);
         return found;
     }
-    nexolib_test::suite_file suite_{suite_xml("DE")};
 };
 
 bool task_exists() {
@@ -60,8 +58,8 @@ bool task_exists() {
 }
 
 TEST_F(settings_store, the_first_run_stores_the_defaults_and_switches_run_at_logon_on) {
-    const settings s;
-    EXPECT_EQ(s.default_language(), L"DE") << "the suite's language";
+    const settings s{L"DE"};
+    EXPECT_EQ(s.default_language(), L"DE");
     EXPECT_EQ(s.language(), L"DE");
     EXPECT_TRUE(s.m_auto_scan);
     EXPECT_EQ(s.m_number_of_found_updates, -1);
@@ -84,7 +82,7 @@ TEST_F(settings_store, the_first_run_stores_the_defaults_and_switches_run_at_log
 
     // Only the first settings ever made switch the task on.
     settings::set_run_at_logon(false);
-    const settings again;
+    const settings again{L"DE"};
     EXPECT_FALSE(task_exists());
 }
 
@@ -93,7 +91,7 @@ TEST_F(settings_store, stored_values_are_read_with_their_encodings) {
     set_dword(key, L"AutoScan", 2);
     set_qword(key, L"NumberOfFoundUpdates", 0x12345678FFFFFFFEull);
     test_support::log_capture log;
-    settings s;
+    settings s{L"DE"};
     EXPECT_TRUE(log.texts().empty());
     EXPECT_EQ(s.m_total_scans, 12);
     EXPECT_EQ(s.total_scans_text(), L"12");
@@ -115,7 +113,7 @@ TEST_F(settings_store, a_missing_value_stops_the_loading_there) {
     store_all();
     delete_value(key, L"NumberOfFoundUpdates");
     test_support::log_capture log;
-    const settings s;
+    const settings s{L"DE"};
     EXPECT_EQ(s.m_total_scans, 12);
     EXPECT_EQ(s.m_last_scan, 0x100000005ll);
     EXPECT_FALSE(s.m_auto_scan);
@@ -132,7 +130,7 @@ TEST_F(settings_store, a_missing_or_mistyped_language_falls_back_to_english) {
         delete_value(key, L"Language");
         if (as_number) set_dword(key, L"Language", 5);
         test_support::log_capture log;
-        const settings s;
+        const settings s{L"DE"};
         EXPECT_EQ(s.language(), L"EN") << as_number;
         EXPECT_EQ(s.m_total_scans, 12);
         const auto errors = scoped(log, "settings::load");
@@ -143,12 +141,12 @@ TEST_F(settings_store, a_missing_or_mistyped_language_falls_back_to_english) {
 
 TEST_F(settings_store, saves_go_back_to_the_registry) {
     store_all();
-    settings s;
+    settings s{L"DE"};
     s.m_total_scans += 1;
     s.m_last_scan = 0x7FFFFFFFFFLL;
     s.m_display_devices = false;
     s.set_language(L"IT");
-    const settings read;
+    const settings read{L"DE"};
     EXPECT_EQ(read.m_total_scans, 13);
     EXPECT_EQ(read.m_last_scan, 0x7FFFFFFFFFLL);
     EXPECT_FALSE(read.m_display_devices);
@@ -157,7 +155,7 @@ TEST_F(settings_store, saves_go_back_to_the_registry) {
 
 TEST_F(settings_store, the_last_scan_text_is_a_date_or_the_never_scanned_phrase) {
     store_all();
-    settings s;
+    settings s{L"DE"};
     std::wstring asked;
     auto translate = [&](const std::wstring& k) {
         asked = k;
@@ -176,26 +174,13 @@ TEST_F(settings_store, the_last_scan_text_is_a_date_or_the_never_scanned_phrase)
 
 TEST_F(settings_store, dump_writes_one_line_per_value) {
     store_all();
-    const settings s;
+    const settings s{L"DE"};
     test_support::log_capture log;
     s.dump();
     EXPECT_EQ(log.texts(), (std::vector<std::string>{
                                "Kelvane settings start", "m_total_scans=12", "m_total_updates=34", "m_last_scan=5",
                                "m_auto_scan=0", "Disabling Run At Logon", "run_at_logon=0", "m_language=FR",
                                "m_display_devices=1", "m_number_of_found_updates=7", "Kelvane settings end"}));
-}
-
-TEST_F(settings_store, without_suite_data_construction_fails) {
-    const nexolib_test::suite_file none{""};
-    try {
-        const settings s;
-        FAIL() << "constructed";
-    } catch (const tessel::exception_w& e) {
-        const std::string text = tessel::unicode::to_utf8(e.message_w());
-        EXPECT_EQ(text.rfind("Failed to load suite data: ", 0), 0u) << text;
-        EXPECT_NE(text.find("suite.xml"), std::string::npos) << text;
-    }
-    EXPECT_FALSE(key_exists(key)) << "nothing is stored";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <mstask.h>
 
+#include "record/driver_fields.hpp"
 #include "support.hpp"
 #include "tessel/config.hpp"
 
@@ -43,30 +44,44 @@ hx::driver sample_driver(std::int32_t device_id, std::int32_t driver_id, const s
     return d;
 }
 
-void expect_same_stored_fields(const hx::driver& r, const hx::driver& o) {
-    EXPECT_EQ(r.device_id, o.device_id);
-    EXPECT_EQ(r.device_driver_id, o.device_driver_id);
-    EXPECT_EQ(r.device_description, o.device_description);
-    EXPECT_EQ(r.device_manufacturer, o.device_manufacturer);
-    EXPECT_EQ(r.device_type, o.device_type);
-    EXPECT_EQ(r.device_class, o.device_class);
-    EXPECT_EQ(r.device_class_guid, o.device_class_guid);
-    EXPECT_EQ(r.installed_driver_provider, o.installed_driver_provider);
-    EXPECT_EQ(r.installed_driver_version, o.installed_driver_version);
-    EXPECT_EQ(r.installed_driver_version_major, o.installed_driver_version_major);
-    EXPECT_EQ(r.installed_driver_version_minor, o.installed_driver_version_minor);
-    EXPECT_EQ(r.installed_driver_version_release, o.installed_driver_version_release);
-    EXPECT_EQ(r.installed_driver_version_build, o.installed_driver_version_build);
-    EXPECT_EQ(r.available_driver_provider, o.available_driver_provider);
-    EXPECT_EQ(r.available_driver_version, o.available_driver_version);
-    EXPECT_EQ(r.available_driver_version_major, o.available_driver_version_major);
-    EXPECT_EQ(r.available_driver_version_minor, o.available_driver_version_minor);
-    EXPECT_EQ(r.available_driver_version_release, o.available_driver_version_release);
-    EXPECT_EQ(r.available_driver_version_build, o.available_driver_version_build);
-    EXPECT_EQ(r.available_driver_inf_description, o.available_driver_inf_description);
+namespace {
+
+struct comparer {
+    const hx::driver& r;
+    const hx::driver& o;
+    static std::string label(const wchar_t* name) { return testing::PrintToString(std::wstring(name)); }
+    void number(const wchar_t* name, auto field, auto) { EXPECT_EQ(r.*field, o.*field) << label(name); }
+    void text(const wchar_t* name, auto field, auto) { EXPECT_EQ(r.*field, o.*field) << label(name); }
     // Release dates are not stored.
-    EXPECT_EQ(r.installed_driver_release_date.wYear, 0);
-    EXPECT_EQ(r.available_driver_release_date.wYear, 0);
+    void date(const wchar_t* name, auto field, auto) { EXPECT_EQ((r.*field).wYear, 0) << label(name); }
+};
+
+struct setter {
+    const std::wstring& path;
+    const hx::driver& d;
+    void number(const wchar_t* name, auto field, auto) { set_dword(path, name, static_cast<DWORD>(d.*field)); }
+    void text(const wchar_t* name, auto field, auto) { set_string(path, name, d.*field); }
+    void date(const wchar_t*, auto, auto) {}
+};
+
+}  // namespace
+
+void expect_same_stored_fields(const hx::driver& r, const hx::driver& o) { hx::visit_driver_fields(comparer{r, o}); }
+
+void store_item(const std::wstring& path, const hx::driver& d) { hx::visit_driver_fields(setter{path, d}); }
+
+std::map<std::wstring, DWORD> value_types(const std::wstring& path) {
+    std::map<std::wstring, DWORD> types;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return types;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256, type = 0;
+        if (::RegEnumValueW(key, i, name, &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) break;
+        types[std::wstring(name, length)] = type;
+    }
+    ::RegCloseKey(key);
+    return types;
 }
 
 void delete_key(const std::wstring& path) { ::RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
@@ -135,15 +150,6 @@ int subkey_count(const std::wstring& path) {
     ::RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     ::RegCloseKey(h);
     return static_cast<int>(count);
-}
-
-std::string suite_xml(const std::string& language) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<suite language=\"" + language + "\">\n"
-           "  <user id=\"u-1\" name=\"Test User\"/>\n"
-           "  <site address=\"https://www.orvena.com/\"/>\n"
-           "  <product name=\"Tamsin\" version=\"1.1.124.1\"/>\n"
-           "</suite>\n";
 }
 
 void delete_logon_task() {

@@ -4,9 +4,10 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 
 namespace store_test {
 
@@ -18,6 +19,11 @@ hx::driver sample_driver(std::int32_t device_id, std::int32_t driver_id, const s
 
 // Expects every stored field of a read-back record to equal the original.
 void expect_same_stored_fields(const hx::driver& read, const hx::driver& original);
+
+// Writes an item's values the way another program would.
+void store_item(const std::wstring& path, const hx::driver& d);
+// The names and types of the values of HKCU\<path>.
+std::map<std::wstring, DWORD> value_types(const std::wstring& path);
 
 // Removes HKCU\<path> with everything under it.
 void delete_key(const std::wstring& path);
@@ -31,9 +37,6 @@ DWORD get_dword(const std::wstring& path, const wchar_t* name);
 unsigned long long get_qword(const std::wstring& path, const wchar_t* name);
 void delete_value(const std::wstring& path, const wchar_t* name);
 int subkey_count(const std::wstring& path);
-
-// Suite data for the product "Tamsin" with the given suite language.
-std::string suite_xml(const std::string& language);
 
 // Deletes the run-at-logon task, if there is one.
 void delete_logon_task();

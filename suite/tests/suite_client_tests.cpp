@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nexolib_test_support.hpp"
-#include "store/suite_client.hpp"
+#include "suite/suite_client.hpp"
 #include "support.hpp"
 #include "tessel/exception.hpp"
 #include "tessel/unicode.hpp"
@@ -23,6 +23,17 @@ std::string failure(F f) {
 const char* const suite =
     "<suite language=\"FR\"><user id=\"u7\"/><site address=\"https://www.orvena.com\"/>"
     "<product name=\"Tamsin\" version=\"2.0\"><page name=\"Help\" path=\"help?l=%Lang%\"/></product></suite>";
+
+TEST(suite_client, the_default_language_is_the_suites_or_a_clear_failure) {
+    {
+        const nexolib_test::suite_file file(suite);
+        EXPECT_EQ(nx::default_language(L"Tamsin"), L"FR");
+    }
+    const nexolib_test::suite_file none{""};
+    const std::string text = failure([] { nx::default_language(L"Tamsin"); });
+    EXPECT_EQ(text.rfind("Failed to load suite data: ", 0), 0u) << text;
+    EXPECT_NE(text.find("suite.xml"), std::string::npos) << text;
+}
 
 TEST(suite_client, reads_the_suite_through_shared_handles) {
     const nexolib_test::suite_file file(suite);

@@ -1,4 +1,4 @@
-#include "store/suite_client.hpp"
+#include "suite/suite_client.hpp"
 
 #include "tessel/exception.hpp"
 
@@ -35,6 +35,17 @@ suite_handle open_suite(const lib_handle& lib, const std::wstring& product_name)
     NX_Suite_Handle_* suite = NX_Open_Suite(lib.get(), product_name.c_str());
     if (!suite) throw tessel::exception_w(L"Failed to load suite data: %s", last_error(lib.get()).c_str());
     return own(suite);
+}
+
+std::wstring default_language(const std::wstring& product_name) {
+    try {
+        return language(open_suite(open_lib(), product_name));
+    } catch (const tessel::exception_w& e) {
+        // Opening the suite already says so; other failures get the prefix.
+        const std::wstring text = e.message_w();
+        if (text.rfind(L"Failed to load suite data: ", 0) == 0) throw;
+        throw tessel::exception_w(L"Failed to load suite data: %s", text.c_str());
+    }
 }
 
 std::wstring user_id(const suite_handle& s) { return suite_text(s, NX_Get_User_Id); }

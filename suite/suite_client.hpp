@@ -25,6 +25,10 @@ lib_handle open_lib();
 // "Failed to load suite data: %s".
 suite_handle open_suite(const lib_handle& lib, const std::wstring& product_name);
 
+// The language the suite names for the product: the program's language
+// until the user chooses one. Throws "Failed to load suite data: %s".
+std::wstring default_language(const std::wstring& product_name);
+
 // Each throws the suite handle's error text when there is one.
 std::wstring user_id(const suite_handle& suite);
 std::wstring user_name(const suite_handle& suite);
