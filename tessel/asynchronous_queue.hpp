@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tessel/exception.hpp"
+#include "tessel/handle.hpp"
 #include "tessel/sync.hpp"
 
 namespace tessel::container {
@@ -22,9 +23,6 @@ public:
     TESSEL_EXCEPTION(closed, generic, "closed");
 
     asynchronous_queue() : event_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-    ~asynchronous_queue() {
-        if (event_) ::CloseHandle(event_);
-    }
     asynchronous_queue(const asynchronous_queue&) = delete;
     asynchronous_queue& operator=(const asynchronous_queue&) = delete;
 
@@ -52,7 +50,7 @@ public:
                     return;
                 }
             }
-            if (::WaitForSingleObject(event_, INFINITE) == WAIT_FAILED)
+            if (::WaitForSingleObject(event_.get(), INFINITE) == WAIT_FAILED)
                 throw tessel::exception("WaitForSingleObject returned 0x%08x",
                                         static_cast<unsigned>(::GetLastError()));
         }
@@ -77,12 +75,12 @@ public:
 
 private:
     void signal() {
-        if (!::SetEvent(event_))
+        if (!::SetEvent(event_.get()))
             throw tessel::exception("SetEvent returned 0x%08x", static_cast<unsigned>(::GetLastError()));
     }
 
     tessel::mutex lock_;
-    HANDLE event_;
+    handle event_;
     bool closed_ = false;
     C container_;
 };

@@ -61,7 +61,7 @@ class log::file : public listener {
 public:
     explicit file(const std::string& base_path);   // ANSI path
     explicit file(const std::wstring& base_path);
-    ~file() override;
+    ~file() override = default;
     void write(int level, const std::string& header, const std::string& text) override;
 
     void set_size_limit(std::uint32_t bytes) { size_limit_ = bytes; }
@@ -78,7 +78,7 @@ private:
     std::wstring base_;
     std::uint32_t size_limit_ = 0x100000;
     std::uint32_t backups_ = 1;
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    tessel::handle handle_;
     std::wstring path_;
 };
 

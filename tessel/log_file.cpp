@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tessel/handle.hpp"
 #include "tessel/log.hpp"
 #include "tessel/system_message.hpp"
 #include "tessel/unicode.hpp"
@@ -25,12 +26,23 @@ bool write_all(HANDLE h, const char* data, std::size_t size) {
     return ::WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
+bool copy_all(HANDLE source, HANDLE out);
+
 // Copies the open log into a new file, never over an existing one. The copy
 // goes through the log's own handle, so it works whatever sharing other
 // processes asked for.
 bool copy_to_new(HANDLE source, const std::wstring& target) {
-    HANDLE out = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) return false;
+    bool ok = false;
+    {
+        const handle out(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out) return false;
+        ok = copy_all(source, out.get());
+    }
+    if (!ok) ::DeleteFileW(target.c_str());  // once closed: an open file stays
+    return ok;
+}
+
+bool copy_all(HANDLE source, HANDLE out) {
     LARGE_INTEGER zero{};
     bool ok = ::SetFilePointerEx(source, zero, nullptr, FILE_BEGIN) != 0;
     std::vector<char> buffer(64 * 1024);
@@ -40,8 +52,6 @@ bool copy_to_new(HANDLE source, const std::wstring& target) {
         else if (got == 0) break;
         else ok = write_all(out, buffer.data(), got);
     }
-    ::CloseHandle(out);
-    if (!ok) ::DeleteFileW(target.c_str());
     return ok;
 }
 
@@ -57,25 +67,21 @@ log::file::file(const std::string& base_path) : file(unicode::to_wide(base_path,
 
 log::file::file(const std::wstring& base_path)
     : lock_(lock_name(base_path)), base_(base_path), path_(base_path + L".log.txt") {
-    handle_ = open_log(path_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    if (handle_ == INVALID_HANDLE_VALUE) handle_ = open_log(path_, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (handle_ == INVALID_HANDLE_VALUE) throw generic("CreateFile failed: " + system_message_narrow(::GetLastError()));
+    handle_.reset(open_log(path_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    if (!handle_) handle_.reset(open_log(path_, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    if (!handle_) throw generic("CreateFile failed: " + system_message_narrow(::GetLastError()));
 
     scope guard(lock_);
-    if (file_size(handle_) == 0) write_mark();
-}
-
-log::file::~file() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    if (file_size(handle_.get()) == 0) write_mark();
 }
 
 std::wstring log::file::backup_path(std::uint32_t k) const { return base_ + L"." + std::to_wstring(k) + L".log.txt"; }
 
 void log::file::write_mark() {
     LARGE_INTEGER zero{};
-    ::SetFilePointerEx(handle_, zero, nullptr, FILE_BEGIN);
-    ::SetEndOfFile(handle_);
-    write_all(handle_, byte_order_mark, sizeof byte_order_mark);
+    ::SetFilePointerEx(handle_.get(), zero, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(handle_.get());
+    write_all(handle_.get(), byte_order_mark, sizeof byte_order_mark);
 }
 
 // Backup 1 is the oldest. When no slot is free the backups move down one
@@ -85,10 +91,10 @@ void log::file::write_mark() {
 bool log::file::rotate() {
     if (backups_ == 1) ::DeleteFileW(backup_path(1).c_str());
     for (std::uint32_t k = 1; k <= backups_; ++k)
-        if (copy_to_new(handle_, backup_path(k))) return true;
+        if (copy_to_new(handle_.get(), backup_path(k))) return true;
     for (std::uint32_t k = 1; k < backups_; ++k)
         if (!::MoveFileExW(backup_path(k + 1).c_str(), backup_path(k).c_str(), MOVEFILE_REPLACE_EXISTING)) break;
-    return copy_to_new(handle_, backup_path(backups_));
+    return copy_to_new(handle_.get(), backup_path(backups_));
 }
 
 void log::file::write(int /*level*/, const std::string& header, const std::string& text) {
@@ -99,9 +105,9 @@ void log::file::write(int /*level*/, const std::string& header, const std::strin
     scope guard(lock_);
     // Other processes append too: find the end (and so the size) each time.
     LARGE_INTEGER zero{}, end{};
-    ::SetFilePointerEx(handle_, zero, &end, FILE_END);
+    ::SetFilePointerEx(handle_.get(), zero, &end, FILE_END);
     if (static_cast<std::uint64_t>(end.QuadPart) >= size_limit_ && rotate()) write_mark();  // leaves it at the end
-    write_all(handle_, line.data(), line.size());
+    write_all(handle_.get(), line.data(), line.size());
 }
 
 }  // namespace tessel

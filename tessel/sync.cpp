@@ -33,17 +33,13 @@ real_mutex::real_mutex(const std::wstring& name) : name_(system_name(name)) {
     ::SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
 
-    handle_ = ::CreateMutexW(&attributes, FALSE, name_.c_str());
-    if (!handle_) handle_ = ::OpenMutexW(MUTEX_MODIFY_STATE | SYNCHRONIZE, FALSE, name_.c_str());
+    handle_.reset(::CreateMutexW(&attributes, FALSE, name_.c_str()));
+    if (!handle_) handle_.reset(::OpenMutexW(MUTEX_MODIFY_STATE | SYNCHRONIZE, FALSE, name_.c_str()));
     if (!handle_) throw tessel::exception("OpenMutex returned 0x%08x", static_cast<unsigned>(::GetLastError()));
 }
 
-real_mutex::~real_mutex() {
-    if (handle_) ::CloseHandle(handle_);
-}
-
 bool real_mutex::enter() {
-    switch (::WaitForSingleObject(handle_, INFINITE)) {
+    switch (::WaitForSingleObject(handle_.get(), INFINITE)) {
     case WAIT_TIMEOUT: return false;
     case WAIT_FAILED:
         throw tessel::exception("WaitForSingleObject returned 0x%08x", static_cast<unsigned>(::GetLastError()));
@@ -52,7 +48,7 @@ bool real_mutex::enter() {
 }
 
 void real_mutex::leave() {
-    if (!::ReleaseMutex(handle_))
+    if (!::ReleaseMutex(handle_.get()))
         throw tessel::exception("ReleaseMutex returned 0x%08x", static_cast<unsigned>(::GetLastError()));
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tessel/handle.hpp"
+
 namespace tessel {
 
 // The lock interface. The two hooks are extension points that no lock
@@ -41,7 +43,6 @@ class real_mutex : public scope_semantics {
 public:
     explicit real_mutex(const std::string& name);   // ANSI name
     explicit real_mutex(const std::wstring& name);
-    ~real_mutex();
     bool enter() override;  // false on time-out; an abandoned mutex counts as obtained
     void leave() override;
 
@@ -51,7 +52,7 @@ public:
 
 private:
     std::wstring name_;
-    HANDLE handle_ = nullptr;
+    handle handle_;
 };
 
 // Holds a lock for its lifetime. A null target makes it do nothing.
