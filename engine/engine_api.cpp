@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tessel/exception.hpp"
+#include "tessel/handle.hpp"
 #include "tessel/system_message.hpp"
 
 namespace hx {
@@ -33,17 +34,16 @@ std::wstring program_folder() {
 engine_api bind_engine_library(const std::wstring& path) {
     // A full path with the altered search order: the library's own
     // dependencies are looked up beside it, and no other copy of it is taken.
-    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    tessel::module module(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!module) {
         const DWORD error = ::GetLastError();
         throw tessel::exception_w(L"Unable to load %s: %s", path.c_str(), tessel::system_message(error).c_str());
     }
     engine_api table;
     auto resolve = [&](const char* name) {
-        FARPROC proc = ::GetProcAddress(module, name);
+        FARPROC proc = ::GetProcAddress(module.get(), name);
         if (!proc) {
             const DWORD error = ::GetLastError();
-            ::FreeLibrary(module);
             throw tessel::exception_w(L"%s does not provide the function %S: %s", path.c_str(), name,
                                       tessel::system_message(error).c_str());
         }
@@ -52,6 +52,8 @@ engine_api bind_engine_library(const std::wstring& path) {
 #define HX_RESOLVE(name, args) table.name = reinterpret_cast<name##_fn>(resolve(#name));
     HX_FUNCTIONS(HX_RESOLVE)
 #undef HX_RESOLVE
+    // Bound for the rest of the process: the table points into it.
+    (void)module.release();
     return table;
 }
 

@@ -57,9 +57,9 @@ http_get::http_get(const std::wstring& url, const std::wstring& agent) : url_(ur
     parts.dwHostNameLength = static_cast<DWORD>(-1);
     parts.dwUrlPathLength = static_cast<DWORD>(-1);
     parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) || !parts.lpszHostName ||
-        parts.dwHostNameLength == 0)
+    if (!::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts))
         fail(L"is not a valid address", ::GetLastError());
+    if (!parts.lpszHostName || parts.dwHostNameLength == 0) fail(L"is not a valid address", ERROR_WINHTTP_INVALID_URL);
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     // The path keeps its query ("?a=b"); an empty path asks for the root.
     std::wstring object = parts.lpszUrlPath ? std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) : std::wstring();
