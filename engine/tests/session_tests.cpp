@@ -45,7 +45,7 @@ TEST_F(session_test, construction_initialises_the_engine_then_registers_the_call
     EXPECT_EQ(engine_->log_base, folder_.path() + L"Orvena\\Tamsin\\Logs\\HX.0000");
     ASSERT_EQ(hx::session().handlers.size(), 1u);
     adapter_.reset();
-    EXPECT_TRUE(hx::session().handlers.empty());
+    EXPECT_EQ(hx::session().handlers.size(), 0u);
 }
 
 TEST_F(session_test, a_completed_scan_reaches_the_handler_with_its_found_count) {
@@ -145,11 +145,11 @@ TEST_F(session_test, an_error_escaping_a_handler_stays_in_the_callback) {
     struct throwing : hx::callback_handler {
         void scan_started(const std::wstring&) override { throw tessel::exception_w(L"handler broke"); }
     } bad;
-    hx::session().handlers.push_back(&bad);
+    hx::session().handlers.add(bad);
     test_support::log_capture log;
     hx::start_scan();
     EXPECT_NO_THROW(started(0, L"Scanning"));
-    hx::session().handlers.pop_back();
+    hx::session().handlers.remove(bad);
     bool logged = false;
     for (const std::string& t : log.texts())
         if (t.starts_with("hx::on_started") && t.find("handler broke") != std::string::npos) logged = true;
@@ -227,7 +227,7 @@ TEST(engine_init, a_refused_init_raises_and_registers_no_callbacks) {
     EXPECT_THROW(hx::engine adapter(handler), tessel::exception_w);
     EXPECT_EQ(engine->calls, (std::vector<std::string>{"hxEngineInit"}));
     ASSERT_EQ(hx::session().handlers.size(), 1u);  // the handler stays registered
-    hx::session().handlers.clear();
+    EXPECT_TRUE(hx::session().handlers.remove(handler));
 }
 
 TEST(engine_log_base, skips_every_number_whose_log_exists) {
