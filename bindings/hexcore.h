@@ -1,5 +1,6 @@
 /* The driver engine's call interface (hexcoreengine.dll): eleven functions,
- * four callbacks, the result codes and the two fixed-layout records. Shared
+ * four callbacks, the result codes, progress states and error codes, and the
+ * two fixed-layout records. Shared
  * by the program and by the engine itself. All calls use the C calling
  * convention. */
 #ifndef KELVANE_BINDINGS_HEXCORE_H
@@ -27,6 +28,32 @@ enum {
 
 /* Operations named in the start, complete and error callbacks. */
 enum { HX_OPERATION_SCAN = 0, HX_OPERATION_UPDATE = 1 };
+
+/* Progress states: the state argument of the progress callback. */
+enum {
+    HX_STATE_RESTORE_POINT = 0,      /* update: the restore point is being made */
+    HX_STATE_EXAMINING = 1,          /* scan: a device is examined (its description as text) */
+    HX_STATE_FOUND_DRIVER = 2,       /* scan: an outdated device, with its record */
+    HX_STATE_DOWNLOAD_STARTED = 3,   /* update: per package, from here on with the record */
+    HX_STATE_DOWNLOADING = 4,        /* progress is the fraction of bytes received */
+    HX_STATE_DOWNLOAD_FINISHING = 5, /* downloaded, being checked */
+    HX_STATE_DOWNLOAD_VERIFIED = 6,  /* size, SHA-256 and the INF's DriverVer match */
+    HX_STATE_INSTALLING = 7,         /* per device of the package */
+    HX_STATE_INSTALLED = 8,          /* per device of the package */
+    HX_STATE_DOWNLOAD_FAILED = 9,    /* the download or its check failed */
+    HX_STATE_INSTALL_FAILED = 10
+};
+
+/* Error codes: the code argument of the error callback. A failed driver
+ * is reported with its failure state as the code. */
+enum {
+    HX_ERROR_DOWNLOAD_FAILED = HX_STATE_DOWNLOAD_FAILED,
+    HX_ERROR_INSTALL_FAILED = HX_STATE_INSTALL_FAILED,
+    HX_ERROR_CATALOG = 11,
+    HX_ERROR_INVENTORY = 12,
+    HX_ERROR_RESTORE_POINT = 13,
+    HX_ERROR_UNEXPECTED = 0xEADEED   /* anything else */
+};
 
 /* One driver as the engine hands it over: 3448 bytes, strings are
  * zero-terminated UTF-16 in fixed arrays. */
@@ -88,8 +115,16 @@ typedef void(HXCALL* hx_error_callback)(int32_t operation, const wchar_t* text, 
     X(hxStartDriversUpdate, (const int32_t* device_driver_ids, int32_t count, const wchar_t* restore_point)) \
     X(hxCancelDriversUpdate, (void))
 
+/* The library's functions let no exception out; the pointer types make no
+ * such promise, since a bound library is not ours to vouch for. */
+#ifdef __cplusplus
+#define HX_NOEXCEPT noexcept
+#else
+#define HX_NOEXCEPT
+#endif
+
 #define HX_DECLARE_FUNCTION(name, args)  \
-    int32_t HXCALL name args;            \
+    int32_t HXCALL name args HX_NOEXCEPT; \
     typedef int32_t(HXCALL* name##_fn) args;
 HX_FUNCTIONS(HX_DECLARE_FUNCTION)
 #undef HX_DECLARE_FUNCTION

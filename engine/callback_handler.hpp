@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/driver.hpp"
+#include "engine/engine_codes.hpp"
 
 namespace hx {
 
@@ -17,14 +18,14 @@ public:
     virtual void scan_started(const std::wstring& /*text*/) {}
     virtual void scan_progress(const double& /*progress*/, const std::wstring& /*text*/,
                                const std::int32_t& /*elapsed*/, const std::int32_t& /*found*/) {}
-    virtual void scan_error(const engine_state& /*code*/, const std::wstring& /*text*/) {}
+    virtual void scan_error(const engine_error& /*code*/, const std::wstring& /*text*/) {}
     virtual void scan_completed() {}
     virtual void scan_cancelled() {}
     virtual void update_started(const std::wstring& /*text*/) {}
     virtual void update_progress(const double& /*fraction*/, const std::wstring& /*text*/,
                                  const engine_state& /*state*/, const std::int32_t& /*elapsed*/,
                                  const driver& /*d*/) {}
-    virtual void update_error(const engine_state& /*code*/, const std::wstring& /*text*/) {}
+    virtual void update_error(const engine_error& /*code*/, const std::wstring& /*text*/) {}
     virtual void update_completed() {}
     virtual void update_cancelled() {}
 };

@@ -1,6 +1,5 @@
 #include "engine/engine.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -16,7 +15,7 @@
 namespace hx {
 
 engine::engine(callback_handler& handler) : registration_(std::make_unique<registration>(registration{&handler})) {
-    session().handlers.push_back(&handler);
+    session().handlers.add(handler);
     const std::wstring base = engine_log_base();
     const engine_api& e = api();
     check_result(e.hxEngineInit(application_id, base.c_str()), L"hxEngineInit");
@@ -27,9 +26,9 @@ engine::engine(callback_handler& handler) : registration_(std::make_unique<regis
 }
 
 engine::~engine() {
-    auto& handlers = session().handlers;
-    auto it = std::find(handlers.begin(), handlers.end(), registration_->handler);
-    if (it != handlers.end()) handlers.erase(it);
+    // Waits for the handler's calls in flight on the engine's threads, so
+    // it may be destroyed right after its adapter.
+    session().handlers.remove(*registration_->handler);
 }
 
 std::wstring engine_log_base(const std::wstring& logs_folder) {

@@ -15,10 +15,11 @@ std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 template <class Call>
 void for_each_handler(Call call) {
-    for (callback_handler* h : session().handlers) call(*h);
+    session().handlers.for_each(call);
 }
 
-// A handler's error must not unwind into the engine's own frames.
+// The one guard of every callback: a handler's error must not unwind into
+// the engine's own frames.
 template <class Body>
 void guarded(const wchar_t* scope, Body body) noexcept {
     try {
@@ -48,17 +49,17 @@ session_state& session() {
 
 double stage_fraction(const std::wstring& text, engine_state state) {
     if (text.find(L"Creating Restore Point") != std::wstring::npos) return 0.1;
-    switch (static_cast<std::int32_t>(state)) {
-    case 3: return 0.2;
-    case 4: return 0.3;
-    case 5: return 0.4;
-    case 6: return 0.5;
-    case 7: return 0.6;
+    switch (state) {
+    case engine_state::download_started: return 0.2;
+    case engine_state::downloading: return 0.3;
+    case engine_state::download_finishing: return 0.4;
+    case engine_state::download_verified: return 0.5;
+    case engine_state::installing: return 0.6;
     default: return 1.0;
     }
 }
 
-void HXCALL on_started(std::int32_t operation, const wchar_t* raw_text) {
+void HXCALL on_started(std::int32_t operation, const wchar_t* raw_text) noexcept {
     guarded(L"hx::on_started", [&] {
         const std::wstring text = text_of(raw_text);
         log_info(L"hx::on_started(%s)", text.c_str());
@@ -75,7 +76,7 @@ void HXCALL on_started(std::int32_t operation, const wchar_t* raw_text) {
 }
 
 void HXCALL on_progress(double progress, const wchar_t* raw_text, std::int32_t state,
-                        const hx_engine_driver* record) {
+                        const hx_engine_driver* record) noexcept {
     guarded(L"hx::on_progress", [&] {
         const std::wstring text = text_of(raw_text);
         log_info(L"hx::on_progress(%f, %s, %d, %d)", progress, text.c_str(), state,
@@ -87,7 +88,7 @@ void HXCALL on_progress(double progress, const wchar_t* raw_text, std::int32_t s
                 log_info("hx::on_progress: there was a scan error");
                 return;
             }
-            if (state == static_cast<std::int32_t>(engine_state::scan_found_driver)) {
+            if (state == HX_STATE_FOUND_DRIVER) {
                 const std::wstring key = driver_key(record ? from_engine_record(*record) : driver());
                 if (!black_list_keys.contains(key) && !ignore_list_keys.contains(key)) ++s.found_count;
             }
@@ -110,7 +111,7 @@ void HXCALL on_progress(double progress, const wchar_t* raw_text, std::int32_t s
     });
 }
 
-void HXCALL on_complete(std::int32_t operation) {
+void HXCALL on_complete(std::int32_t operation) noexcept {
     guarded(L"hx::on_complete", [&] {
         log_info("hx::on_complete");
         session_state& s = session();
@@ -138,12 +139,12 @@ void HXCALL on_complete(std::int32_t operation) {
     });
 }
 
-void HXCALL on_error(std::int32_t operation, const wchar_t* raw_text, std::int32_t code) {
+void HXCALL on_error(std::int32_t operation, const wchar_t* raw_text, std::int32_t code) noexcept {
     guarded(L"hx::on_error", [&] {
         const std::wstring text = text_of(raw_text);
         log_info(L"hx::on_error(%s)", text.c_str());
         session_state& s = session();
-        const engine_state c = static_cast<engine_state>(code);
+        const engine_error c = static_cast<engine_error>(code);
         if (operation != HX_OPERATION_SCAN) {
             s.update_running = false;
             s.update_failed = true;

@@ -40,13 +40,13 @@ struct waiting_handler : hx::callback_handler {
         found = f;
     }
     void scan_completed() override { add(L"scan_completed", true); }
-    void scan_error(const hx::engine_state&, const std::wstring& t) override { add(L"scan_error " + t, true); }
+    void scan_error(const hx::engine_error&, const std::wstring& t) override { add(L"scan_error " + t, true); }
     void update_progress(const double& f, const std::wstring&, const hx::engine_state& s, const std::int32_t&,
                          const hx::driver& d) override {
-        if (static_cast<int>(s) >= 8) add(std::to_wstring(static_cast<int>(s)) + L" " + d.device_description, false);
+        if (s >= hx::engine_state::installed) add(std::to_wstring(static_cast<int>(s)) + L" " + d.device_description, false);
         if (f < 0 || f > 1) add(L"bad fraction", false);
     }
-    void update_error(const hx::engine_state& c, const std::wstring& t) override {
+    void update_error(const hx::engine_error& c, const std::wstring& t) override {
         add(L"update_error " + std::to_wstring(static_cast<int>(c)) + L" " + t, false);
         ended.notify_all();
     }

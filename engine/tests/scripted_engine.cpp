@@ -65,7 +65,7 @@ void recorder::scan_started(const std::wstring& t) { events.push_back(L"scan_sta
 void recorder::scan_progress(const double& p, const std::wstring& t, const std::int32_t&, const std::int32_t& found) {
     events.push_back(tessel::format(L"scan_progress(%.2f,%s,%d)", p, t.c_str(), found));
 }
-void recorder::scan_error(const hx::engine_state& c, const std::wstring& t) {
+void recorder::scan_error(const hx::engine_error& c, const std::wstring& t) {
     events.push_back(tessel::format(L"scan_error(%d,%s)", static_cast<int>(c), t.c_str()));
 }
 void recorder::scan_completed() { events.push_back(L"scan_completed"); }
@@ -76,7 +76,7 @@ void recorder::update_progress(const double& f, const std::wstring& t, const hx:
     events.push_back(tessel::format(L"update_progress(%.1f,%s,%d)", f, t.c_str(), static_cast<int>(s)));
     drivers.push_back(d);
 }
-void recorder::update_error(const hx::engine_state& c, const std::wstring& t) {
+void recorder::update_error(const hx::engine_error& c, const std::wstring& t) {
     events.push_back(tessel::format(L"update_error(%d,%s)", static_cast<int>(c), t.c_str()));
 }
 void recorder::update_completed() { events.push_back(L"update_completed"); }

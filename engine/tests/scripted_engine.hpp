@@ -47,13 +47,13 @@ struct recorder : hx::callback_handler {
     void scan_started(const std::wstring& t) override;
     void scan_progress(const double& p, const std::wstring& t, const std::int32_t& elapsed,
                        const std::int32_t& found) override;
-    void scan_error(const hx::engine_state& c, const std::wstring& t) override;
+    void scan_error(const hx::engine_error& c, const std::wstring& t) override;
     void scan_completed() override;
     void scan_cancelled() override;
     void update_started(const std::wstring& t) override;
     void update_progress(const double& f, const std::wstring& t, const hx::engine_state& s,
                          const std::int32_t& elapsed, const hx::driver& d) override;
-    void update_error(const hx::engine_state& c, const std::wstring& t) override;
+    void update_error(const hx::engine_error& c, const std::wstring& t) override;
     void update_completed() override;
     void update_cancelled() override;
 };

@@ -45,7 +45,7 @@ TEST_F(session_test, construction_initialises_the_engine_then_registers_the_call
     EXPECT_EQ(engine_->log_base, folder_.path() + L"Orvena\\Tamsin\\Logs\\HX.0000");
     ASSERT_EQ(hx::session().handlers.size(), 1u);
     adapter_.reset();
-    EXPECT_TRUE(hx::session().handlers.empty());
+    EXPECT_EQ(hx::session().handlers.size(), 0u);
 }
 
 TEST_F(session_test, a_completed_scan_reaches_the_handler_with_its_found_count) {
@@ -56,11 +56,11 @@ TEST_F(session_test, a_completed_scan_reaches_the_handler_with_its_found_count) 
     hx::black_list_keys.replace({hx::driver_key(hx::from_engine_record(disk))});
     hx::ignore_list_keys.replace({hx::driver_key(hx::from_engine_record(pad))});
     started(0, nullptr);
-    progress(0.25, L"Examining", 1);
-    progress(0.5, L"Mouse", 2, &mouse);
-    progress(0.6, L"Disk", 2, &disk);
-    progress(0.7, L"Pad", 2, &pad);
-    progress(0.8, L"Mouse again", 2, &mouse);
+    progress(0.25, L"Examining", HX_STATE_EXAMINING);
+    progress(0.5, L"Mouse", HX_STATE_FOUND_DRIVER, &mouse);
+    progress(0.6, L"Disk", HX_STATE_FOUND_DRIVER, &disk);
+    progress(0.7, L"Pad", HX_STATE_FOUND_DRIVER, &pad);
+    progress(0.8, L"Mouse again", HX_STATE_FOUND_DRIVER, &mouse);
     complete(0);
     EXPECT_EQ(handler_.events, (events{L"scan_started()", L"scan_progress(0.25,Examining,0)",
                                        L"scan_progress(0.50,Mouse,1)", L"scan_progress(0.60,Disk,1)",
@@ -70,7 +70,7 @@ TEST_F(session_test, a_completed_scan_reaches_the_handler_with_its_found_count) 
     handler_.events.clear();
     hx::start_scan();
     started(0, L"again");
-    progress(0.5, L"Mouse", 2, &mouse);
+    progress(0.5, L"Mouse", HX_STATE_FOUND_DRIVER, &mouse);
     EXPECT_EQ(handler_.events.back(), L"scan_progress(0.50,Mouse,1)");
 }
 
@@ -90,7 +90,7 @@ TEST_F(session_test, a_scan_error_is_passed_on_and_silences_what_follows) {
     hx::start_scan();
     started(0, L"Scanning");
     error(0, L"catalog unreadable", 77);
-    progress(0.5, L"late", 1);
+    progress(0.5, L"late", HX_STATE_EXAMINING);
     complete(0);
     EXPECT_EQ(handler_.events, (events{L"scan_started(Scanning)", L"scan_error(77,catalog unreadable)"}));
     EXPECT_TRUE(log.contains("hx::on_error(catalog unreadable)"));
@@ -102,9 +102,9 @@ TEST_F(session_test, an_update_error_cancels_the_engine_and_nothing_follows_it) 
     hx::start_scan();
     hx::impl::update({4});
     started(1, L"Updating");
-    progress(0.0, L"Downloading", 3);
-    error(1, L"Driver 4: the download failed", 9);
-    progress(0.0, L"late", 8);
+    progress(0.0, L"Downloading", HX_STATE_DOWNLOAD_STARTED);
+    error(1, L"Driver 4: the download failed", HX_ERROR_DOWNLOAD_FAILED);
+    progress(0.0, L"late", HX_STATE_INSTALLED);
     complete(1);
     EXPECT_EQ(handler_.events, (events{L"update_started(Updating)", L"update_progress(0.2,Downloading,3)",
                                        L"update_error(9,Driver 4: the download failed)"}));
@@ -119,9 +119,9 @@ TEST_F(session_test, an_update_reports_stage_fractions_and_ends_completed_or_can
     hx::impl::update({4});
     started(1, L"Updating");
     const hx_engine_driver card = scripted::record(5, 4, L"Card");
-    progress(0.0, L"Creating Restore Point", 8);
-    progress(0.9, L"x", 7, &card);
-    progress(0.9, L"x", 8, &card);
+    progress(0.0, L"Creating Restore Point", HX_STATE_INSTALLED);
+    progress(0.9, L"x", HX_STATE_INSTALLING, &card);
+    progress(0.9, L"x", HX_STATE_INSTALLED, &card);
     progress(0.9, L"x", 42);
     complete(1);
     EXPECT_EQ(handler_.events, (events{L"update_started(Updating)", L"update_progress(0.1,Creating Restore Point,8)",
@@ -145,11 +145,11 @@ TEST_F(session_test, an_error_escaping_a_handler_stays_in_the_callback) {
     struct throwing : hx::callback_handler {
         void scan_started(const std::wstring&) override { throw tessel::exception_w(L"handler broke"); }
     } bad;
-    hx::session().handlers.push_back(&bad);
+    hx::session().handlers.add(bad);
     test_support::log_capture log;
     hx::start_scan();
     EXPECT_NO_THROW(started(0, L"Scanning"));
-    hx::session().handlers.pop_back();
+    hx::session().handlers.remove(bad);
     bool logged = false;
     for (const std::string& t : log.texts())
         if (t.starts_with("hx::on_started") && t.find("handler broke") != std::string::npos) logged = true;
@@ -174,7 +174,7 @@ TEST(stage_fraction, follows_the_restore_point_text_then_the_state) {
 
 TEST_F(session_test, progress_while_idle_reaches_no_handler) {
     test_support::log_capture log;
-    progress(0.5, L"stray", 4);
+    progress(0.5, L"stray", HX_STATE_DOWNLOADING);
     EXPECT_TRUE(handler_.events.empty());
     EXPECT_TRUE(log.contains("hx::on_progress(0.500000, stray, 4, -1)"));
     EXPECT_TRUE(log.contains("hx::on_progress: no scan nor update running"));
@@ -227,7 +227,7 @@ TEST(engine_init, a_refused_init_raises_and_registers_no_callbacks) {
     EXPECT_THROW(hx::engine adapter(handler), tessel::exception_w);
     EXPECT_EQ(engine->calls, (std::vector<std::string>{"hxEngineInit"}));
     ASSERT_EQ(hx::session().handlers.size(), 1u);  // the handler stays registered
-    hx::session().handlers.clear();
+    EXPECT_TRUE(hx::session().handlers.remove(handler));
 }
 
 TEST(engine_log_base, skips_every_number_whose_log_exists) {

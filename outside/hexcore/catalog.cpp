@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "outside/hexcore/xml_text.hpp"
+
 namespace hexcore {
 namespace {
 
@@ -74,10 +76,9 @@ void catalog::load(std::string bytes, const std::string& where) {
     packages_.clear();
     index_.clear();
     by_id_.clear();
-    // Entities are expanded; line ends and attribute white space are left
-    // as they are, which no catalog field depends on.
+    joined_texts_.clear();
     const pugi::xml_parse_result parsed =
-        document_.load_buffer_inplace(bytes_.data(), bytes_.size(), pugi::parse_minimal | pugi::parse_escapes);
+        document_.load_buffer_inplace(bytes_.data(), bytes_.size(), xml_parse_flags);
     if (!parsed)
         throw data_error("The catalog " + where + " is malformed: " + parsed.description() + " at offset " +
                          std::to_string(parsed.offset));
@@ -107,8 +108,11 @@ void catalog::load(std::string bytes, const std::string& where) {
         p.description = a.description;
         const auto index = static_cast<std::uint32_t>(packages_.size());
         for (pugi::xml_node id = n.child("hardware-id"); id; id = id.next_sibling("hardware-id")) {
-            const std::string_view text = id.child_value();
-            if (!text.empty()) index_.push_back(entry{id_hash(text), index, text});
+            std::string joined;
+            std::string_view text = element_text(id, joined);
+            if (text.empty()) throw bad("an empty hardware-id");
+            if (!joined.empty()) text = joined_texts_.emplace_back(std::move(joined));
+            index_.push_back(entry{id_hash(text), index, text});
         }
         by_id_.emplace_back(p.id, index);
         packages_.push_back(p);

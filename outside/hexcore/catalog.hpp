@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -72,6 +73,7 @@ private:
 
     std::string bytes_;
     pugi::xml_document document_;
+    std::deque<std::string> joined_texts_;  // ids written in several parts
     std::vector<package> packages_;
     std::vector<entry> index_;
     std::vector<std::pair<std::int32_t, std::uint32_t>> by_id_;

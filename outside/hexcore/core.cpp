@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "outside/hexcore/fetch.hpp"
+#include "outside/hexcore/guard.hpp"
 #include "outside/hexcore/live_devices.hpp"
 #include "outside/hexcore/match.hpp"
 #include "outside/hexcore/package_check.hpp"
@@ -23,6 +24,9 @@ namespace {
 std::wstring description_of(const hx_engine_driver& r) {
     return std::wstring(r.device_description, ::wcsnlen(r.device_description, 256));
 }
+
+// Each operation runs on a thread of its own, which ends after this is set.
+thread_local bool completion_sent = false;
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -62,6 +66,7 @@ void core::progress(double p, const std::wstring& text, std::int32_t state, cons
 }
 
 void core::completed(std::int32_t op) {
+    completion_sent = true;
     log_.write(op == HX_OPERATION_SCAN ? "scan complete" : "update complete");
     // The next operation may start from inside this very callback.
     running_ = none;
@@ -96,17 +101,29 @@ std::int32_t core::start_scan() {
         std::lock_guard<std::mutex> guard(data_lock_);
         c = config_;
     }
-    return launch([this, c] { run_scan(c); });
+    return launch(HX_OPERATION_SCAN, [this, c] { run_scan(c); });
 }
 
-std::int32_t core::launch(std::function<void()> run) {
+std::int32_t core::launch(std::int32_t op, std::function<void()> run) {
     try {
-        std::thread(std::move(run)).detach();
+        std::thread([this, op, run = std::move(run)] {
+            guarded(&log_, op == HX_OPERATION_SCAN ? "the scan" : "the update", run,
+                    [this, op](const char* why) { abandon(op, why); });
+        }).detach();
     } catch (...) {
         running_ = none;
         return HX_RESULT_ERROR_UNEXPECTED;
     }
     return HX_RESULT_SUCCESS;
+}
+
+void core::abandon(std::int32_t op, const char* why) {
+    // Past its complete callback the operation is over, and the next one
+    // may already run.
+    if (completion_sent) return;
+    failed(op, (op == HX_OPERATION_SCAN ? L"The scan failed: " : L"The update failed: ") + wide(why),
+           HX_ERROR_UNEXPECTED);
+    completed(op);
 }
 
 std::int32_t core::cancel_scan() {
@@ -136,13 +153,13 @@ void core::run_scan(config c) {
         try {
             devices = load_inventory(c);
         } catch (const std::exception& e) {
-            return fail_scan(L"Unable to read the device inventory: " + wide(e.what()), error_inventory);
+            return fail_scan(L"Unable to read the device inventory: " + wide(e.what()), HX_ERROR_INVENTORY);
         }
         std::unique_ptr<catalog> cat;
         try {
             cat = load_catalog(c);
         } catch (const std::exception& e) {
-            return fail_scan(L"Unable to read the catalog: " + wide(e.what()), error_catalog);
+            return fail_scan(L"Unable to read the catalog: " + wide(e.what()), HX_ERROR_CATALOG);
         }
         s.packages_in_catalog = static_cast<std::int32_t>(cat->packages().size());
         const double n = static_cast<double>(devices.size());
@@ -153,7 +170,7 @@ void core::run_scan(config c) {
             }
             const device& d = devices[i];
             const double fraction = static_cast<double>(i + 1) / n;
-            progress(fraction, d.description, state_examining, nullptr);
+            progress(fraction, d.description, HX_STATE_EXAMINING, nullptr);
             ++s.devices_examined;
             if (d.driver.present) ++s.devices_with_driver;
             const best_match m = find_best(*cat, d);
@@ -161,11 +178,11 @@ void core::run_scan(config c) {
             scan_entry e{make_record(d, *m.pkg), d.instance_id, m.matched_id};
             log_.write("outdated: " + utf8(d.instance_id) + " -> package " + std::to_string(m.pkg->id) + " " +
                        m.pkg->version_text);
-            progress(fraction, d.description, 2, &e.record);
+            progress(fraction, d.description, HX_STATE_FOUND_DRIVER, &e.record);
             entries.push_back(std::move(e));
         }
     } catch (const std::exception& e) {
-        return fail_scan(L"The scan failed: " + wide(e.what()), HX_RESULT_ERROR_UNEXPECTED);
+        return fail_scan(L"The scan failed: " + wide(e.what()), HX_ERROR_UNEXPECTED);
     }
     s.result_count = static_cast<std::int32_t>(entries.size());
     s.duration_ms = static_cast<std::int32_t>(
@@ -245,7 +262,7 @@ std::int32_t core::start_update(const std::int32_t* ids, std::int32_t count, con
     }
     cancel_update_ = false;
     std::wstring description = restore_point ? restore_point : L"";
-    return launch([this, c, list, description, entries]() mutable {
+    return launch(HX_OPERATION_UPDATE, [this, c, list, description, entries]() mutable {
         run_update(std::move(c), std::move(list), std::move(description), std::move(entries));
     });
 }
@@ -267,11 +284,11 @@ void core::run_update(config c, std::vector<std::int32_t> ids, std::wstring desc
     try {
         cat = load_catalog(c);
     } catch (const std::exception& e) {
-        failed(HX_OPERATION_UPDATE, L"Unable to read the catalog: " + wide(e.what()), error_catalog);
+        failed(HX_OPERATION_UPDATE, L"Unable to read the catalog: " + wide(e.what()), HX_ERROR_CATALOG);
         completed(HX_OPERATION_UPDATE);
         return;
     }
-    progress(0.0, L"Creating Restore Point", 0, nullptr);
+    progress(0.0, L"Creating Restore Point", HX_STATE_RESTORE_POINT, nullptr);
     restore_point point(c, log_);
     try {
         std::vector<device> live;
@@ -279,7 +296,8 @@ void core::run_update(config c, std::vector<std::int32_t> ids, std::wstring desc
             live = live_inventory();
         point.begin(description, live);
     } catch (const std::exception& e) {
-        failed(HX_OPERATION_UPDATE, L"Unable to create system restore point: " + wide(e.what()), error_restore_point);
+        failed(HX_OPERATION_UPDATE, L"Unable to create system restore point: " + wide(e.what()),
+               HX_ERROR_RESTORE_POINT);
         completed(HX_OPERATION_UPDATE);
         return;
     }
@@ -300,7 +318,7 @@ void core::run_update(config c, std::vector<std::int32_t> ids, std::wstring desc
             go_on = update_one(c, *cat, c.catalog, id, devices, changed);
         } catch (const std::exception& e) {
             failed(HX_OPERATION_UPDATE, L"Unable to update " + description_of(devices.front()->record) + L": " +
-                                            wide(e.what()), HX_RESULT_ERROR_UNEXPECTED);
+                                            wide(e.what()), HX_ERROR_UNEXPECTED);
         }
         if (!go_on) break;
     }
@@ -315,11 +333,12 @@ bool core::update_one(const config& c, const catalog& cat, const std::wstring& c
     const std::wstring label = name + L" (package " + std::to_wstring(id) + L")";
     const auto fail = [&](std::int32_t state, const std::wstring& why) {
         progress(0.0, L"Failed: " + label, state, &first);
+        // The failure state is the error code (HX_ERROR_DOWNLOAD_FAILED, HX_ERROR_INSTALL_FAILED).
         failed(HX_OPERATION_UPDATE, L"Unable to update " + label + L": " + why, state);
         return false;
     };
     const package* p = cat.find(id);
-    if (!p) return fail(error_download_failed, L"the package is no longer in the catalog");
+    if (!p) return fail(HX_STATE_DOWNLOAD_FAILED, L"the package is no longer in the catalog");
 
     const std::wstring downloads = c.cache + L"\\Downloads";
     std::error_code ignored;
@@ -327,24 +346,24 @@ bool core::update_one(const config& c, const catalog& cat, const std::wstring& c
     const std::wstring file = downloads + L"\\" + std::to_wstring(id) + L".cab";
     const std::wstring source = resolve_location(catalog_location, wide(p->location));
     log_.write("downloading " + utf8(source) + " to " + utf8(file));
-    progress(0.0, L"Downloading " + label, 3, &first);
+    progress(0.0, L"Downloading " + label, HX_STATE_DOWNLOAD_STARTED, &first);
     download_result got;
     try {
         got = download(source, file, [&](std::uint64_t received, std::uint64_t total) {
             if (cancel_update_) return false;
             const std::uint64_t whole = total ? total : p->size;
             progress(whole ? static_cast<double>(received) / static_cast<double>(whole) : 0.0,
-                     L"Downloading " + label, 4, &first);
+                     L"Downloading " + label, HX_STATE_DOWNLOADING, &first);
             return true;
         });
     } catch (const std::exception& e) {
-        return fail(error_download_failed, L"the download failed: " + wide(e.what()));
+        return fail(HX_STATE_DOWNLOAD_FAILED, L"the download failed: " + wide(e.what()));
     }
     if (got.cancelled) {
         log_.write("download of package " + std::to_string(id) + " cancelled; partial file deleted");
         return false;
     }
-    progress(1.0, L"Checking " + label, 5, &first);
+    progress(1.0, L"Checking " + label, HX_STATE_DOWNLOAD_FINISHING, &first);
     const std::wstring unpacked = c.cache + L"\\Packages\\" + std::to_wstring(id);
     const auto discard = [&] {
         ::DeleteFileW(file.c_str());
@@ -352,12 +371,12 @@ bool core::update_one(const config& c, const catalog& cat, const std::wstring& c
     };
     if (got.size != p->size) {
         discard();
-        return fail(error_download_failed, L"the download has " + std::to_wstring(got.size) + L" bytes instead of " +
+        return fail(HX_STATE_DOWNLOAD_FAILED, L"the download has " + std::to_wstring(got.size) + L" bytes instead of " +
                                                std::to_wstring(p->size));
     }
     if (got.sha256 != lower(p->sha256)) {
         discard();
-        return fail(error_download_failed, L"the download's SHA-256 does not match the catalog");
+        return fail(HX_STATE_DOWNLOAD_FAILED, L"the download's SHA-256 does not match the catalog");
     }
     std::wstring inf;
     try {
@@ -366,20 +385,20 @@ bool core::update_one(const config& c, const catalog& cat, const std::wstring& c
         const version declared = inf_driver_version(inf);
         if (declared != p->ver) {
             discard();
-            return fail(error_download_failed, L"the package's INF declares version " + version_text(declared) +
+            return fail(HX_STATE_DOWNLOAD_FAILED, L"the package's INF declares version " + version_text(declared) +
                                                    L" instead of " + wide(p->version_text));
         }
     } catch (const std::exception& e) {
         discard();
-        return fail(error_download_failed, wide(e.what()));
+        return fail(HX_STATE_DOWNLOAD_FAILED, wide(e.what()));
     }
-    progress(1.0, L"Verified " + label, 6, &first);
+    progress(1.0, L"Verified " + label, HX_STATE_DOWNLOAD_VERIFIED, &first);
     if (cancel_update_) {
         discard();
         log_.write("update cancelled before installing package " + std::to_string(id));
         return false;
     }
-    for (const scan_entry* e : devices) progress(0.0, L"Installing " + label, 7, &e->record);
+    for (const scan_entry* e : devices) progress(0.0, L"Installing " + label, HX_STATE_INSTALLING, &e->record);
     try {
         if (c.inventory == config::inventory_source::file) {
             std::vector<installed_change> changes;
@@ -397,12 +416,12 @@ bool core::update_one(const config& c, const catalog& cat, const std::wstring& c
         }
     } catch (const std::exception& e) {
         discard();
-        return fail(error_install_failed, wide(e.what()));
+        return fail(HX_STATE_INSTALL_FAILED, wide(e.what()));
     }
     changed = true;
     discard();
     log_.write("installed package " + std::to_string(id) + " " + p->version_text);
-    for (const scan_entry* e : devices) progress(1.0, L"Installed " + label, 8, &e->record);
+    for (const scan_entry* e : devices) progress(1.0, L"Installed " + label, HX_STATE_INSTALLED, &e->record);
     return true;
 }
 

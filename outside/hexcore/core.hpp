@@ -19,18 +19,6 @@
 
 namespace hexcore {
 
-// Error codes of the error callback (update drivers fail with their state).
-enum : std::int32_t {
-    error_download_failed = 9,
-    error_install_failed = 10,
-    error_catalog = 11,
-    error_inventory = 12,
-    error_restore_point = 13,
-};
-
-// Progress state of a device being examined during a scan.
-inline constexpr std::int32_t state_examining = 1;
-
 struct scan_entry {
     hx_engine_driver record;
     std::wstring instance_id;
@@ -42,6 +30,7 @@ public:
     explicit core(std::wstring engine_folder) : folder_(std::move(engine_folder)) {}
 
     std::int32_t init(const wchar_t* application_id, const wchar_t* log_base);
+    engine_log& log() { return log_; }
     void set_callbacks(hx_start_callback s) { start_cb_ = s; }
     void set_callbacks(hx_progress_callback p) { progress_cb_ = p; }
     void set_callbacks(hx_complete_callback c) { complete_cb_ = c; }
@@ -58,7 +47,9 @@ private:
     enum operation : int { none = 0, scanning = 1, updating = 2 };
 
     // Runs the operation on a thread of its own; running_ is already set.
-    std::int32_t launch(std::function<void()> run);
+    // A failure that escapes the run ends the operation with an error.
+    std::int32_t launch(std::int32_t op, std::function<void()> run);
+    void abandon(std::int32_t op, const char* why);
     void run_scan(config c);
     void run_update(config c, std::vector<std::int32_t> ids, std::wstring description,
                     std::vector<scan_entry> entries);

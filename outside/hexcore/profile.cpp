@@ -4,13 +4,14 @@
 
 #include "outside/hexcore/catalog.hpp"
 #include "outside/hexcore/text.hpp"
+#include "outside/hexcore/xml_text.hpp"
 
 namespace hexcore {
 namespace {
 
 pugi::xml_document load(const std::wstring& path) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
+    const pugi::xml_parse_result parsed = doc.load_file(path.c_str(), xml_parse_flags);
     if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error)
         throw data_error("The device profile " + utf8(path) + " cannot be read");
     if (!parsed)
@@ -46,10 +47,11 @@ std::vector<device> read_profile(const std::wstring& path) {
         d.manufacturer = wide(n.attribute("manufacturer").value());
         d.setup_class = wide(n.attribute("class").value());
         d.class_guid = wide(n.attribute("class-guid").value());
+        std::string joined;
         for (pugi::xml_node id = n.child("hardware-id"); id; id = id.next_sibling("hardware-id"))
-            d.hardware_ids.push_back(wide(id.child_value()));
+            d.hardware_ids.push_back(wide(element_text(id, joined)));
         for (pugi::xml_node id = n.child("compatible-id"); id; id = id.next_sibling("compatible-id"))
-            d.compatible_ids.push_back(wide(id.child_value()));
+            d.compatible_ids.push_back(wide(element_text(id, joined)));
         if (const pugi::xml_node drv = n.child("driver")) {
             d.driver.present = true;
             d.driver.provider = wide(drv.attribute("provider").value());

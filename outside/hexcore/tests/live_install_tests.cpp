@@ -35,13 +35,13 @@ TEST(live_install, an_install_that_does_not_arrive_fails_the_driver) {
     std::vector<std::int32_t> states;
     const harness::event* error = nullptr;
     for (const harness::event& e : harness::events()) {
-        if (e.kind == harness::event::progress && e.state >= 6) states.push_back(e.state);
+        if (e.kind == harness::event::progress && e.state >= HX_STATE_DOWNLOAD_VERIFIED) states.push_back(e.state);
         if (e.kind == harness::event::error) error = &e;
     }
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->state, 10) << tessel::unicode::to_utf8(error->text);
-    EXPECT_EQ(states.back(), 10);
-    EXPECT_EQ(std::count(states.begin(), states.end(), 8), 0);
+    EXPECT_EQ(error->state, HX_ERROR_INSTALL_FAILED) << tessel::unicode::to_utf8(error->text);
+    EXPECT_EQ(states.back(), HX_STATE_INSTALL_FAILED);
+    EXPECT_EQ(std::count(states.begin(), states.end(), HX_STATE_INSTALLED), 0);
     // The journal restore point of a live inventory is a profile of it.
     bool journal = false;
     for (const auto& f : std::filesystem::directory_iterator(w.path(L"cache\\Journal")))

@@ -100,6 +100,12 @@ TEST(catalog, rejects_what_it_cannot_use_and_says_why) {
         {"<catalog>" + package(1, "1.0.0.0", "2024-01-01", "A") + package(1, "2.0.0.0", "2024-01-01", "B") +
              "</catalog>",
          "lists the package id 1 twice"},
+        // An id left empty would silently serve nothing.
+        {"<catalog>" + package(1, "1.0.0.0", "2024-01-01", "") + "</catalog>", "an empty hardware-id (package 1)"},
+        {"<catalog>" + package(1, "1.0.0.0", "2024-01-01", "A") + package(2, "1.0.0.0", "2024-01-01", "<![CDATA[]]>") +
+             "</catalog>",
+         "an empty hardware-id (package 2)"},
+        {"<catalog>" + package(1, "1.0.0.0", "2024-01-01", " \r\n ") + "</catalog>", "an empty hardware-id"},
     };
     for (const row& r : rows) {
         catalog c;
@@ -110,6 +116,30 @@ TEST(catalog, rejects_what_it_cannot_use_and_says_why) {
             EXPECT_NE(std::string(e.what()).find(r.words), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("C:\\cat.xml"), std::string::npos) << e.what();
         }
+    }
+}
+
+// XML tools write text with '&' and '\' as CDATA, sometimes only part of
+// it; every way must serve the same device.
+TEST(catalog, reads_a_hardware_id_however_the_xml_writes_it) {
+    struct row {
+        const char* name;
+        const char* id;
+    } rows[] = {
+        {"references", "PCI\\VEN_1&amp;DEV_2"},
+        {"character reference", "PCI\\VEN_1&#38;DEV_2"},
+        {"CDATA", "<![CDATA[PCI\\VEN_1&DEV_2]]>"},
+        {"CDATA between line ends", "\r\n  <![CDATA[PCI\\VEN_1&DEV_2]]>\r\n"},
+        {"text then CDATA", "PCI\\VEN_1<![CDATA[&DEV_2]]>"},
+        {"two CDATA sections", "<![CDATA[PCI\\VEN_1]]><![CDATA[&DEV_2]]>"},
+        {"a comment inside", "PCI\\VEN_1&amp;<!-- vendor, device -->DEV_2"},
+    };
+    for (const row& r : rows) {
+        catalog c;
+        c.load("<catalog>" + package(7, "2.0.0.0", "2024-01-01", r.id) + "</catalog>", "test");
+        const hexcore::best_match m = hexcore::find_best(c, make_device({L"PCI\\VEN_1&DEV_2"}, {}));
+        EXPECT_EQ(m.pkg ? m.pkg->id : 0, 7) << r.name;
+        EXPECT_EQ(m.matched_id, L"PCI\\VEN_1&DEV_2") << r.name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -53,8 +54,8 @@ TEST(scan, the_demo_profile_lists_its_outdated_devices_with_stable_ids) {
     EXPECT_EQ(all.front().operation, HX_OPERATION_SCAN);
     EXPECT_EQ(all.back().kind, event::complete);
     EXPECT_EQ(first(all, event::error), nullptr);
-    EXPECT_EQ(of_state(all, 1).size(), 25u);  // every device examined
-    const std::vector<event> found = of_state(all, 2);
+    EXPECT_EQ(of_state(all, HX_STATE_EXAMINING).size(), 25u);  // every device examined
+    const std::vector<event> found = of_state(all, HX_STATE_FOUND_DRIVER);
     ASSERT_EQ(found.size(), 14u);
 
     std::map<std::int32_t, int> per_package;
@@ -82,11 +83,78 @@ TEST(scan, the_demo_profile_lists_its_outdated_devices_with_stable_ids) {
 
     // The same devices get the same ids in the next scan, and after a new
     // initialisation (a new program run) the results are still there.
-    const std::vector<event> again = of_state(scan(), 2);
+    const std::vector<event> again = of_state(scan(), HX_STATE_FOUND_DRIVER);
     ASSERT_EQ(again.size(), found.size());
     for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(again[i].record.device_id, found[i].record.device_id);
     ASSERT_EQ(harness::configure(w.config(tessel::unicode::to_utf8(demo(L"catalog\\catalog.xml")))), 0);
     EXPECT_EQ(summary().result_count, 14);
+}
+
+// Every hardware id of the catalog as a CDATA section, as XML tools write
+// text with '&' in it.
+std::string with_cdata_ids(const std::string& catalog) {
+    const std::string open = "<hardware-id>", close = "</hardware-id>";
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t start; (start = catalog.find(open, at)) != std::string::npos;) {
+        const std::size_t text = start + open.size(), end = catalog.find(close, text);
+        std::string id = catalog.substr(text, end - text);
+        for (std::size_t amp; (amp = id.find("&amp;")) != std::string::npos;) id.replace(amp, 5, "&");
+        out += catalog.substr(at, text - at) + "<![CDATA[" + id + "]]>";
+        at = end;
+    }
+    return out + catalog.substr(at);
+}
+
+TEST(scan, a_catalog_with_cdata_ids_finds_what_the_same_catalog_written_plainly_finds) {
+    harness::world w(L"hexcore-cdata");
+    ASSERT_TRUE(::CopyFileW(demo(L"demo\\profile.xml").c_str(), w.path(L"profile.xml").c_str(), FALSE));
+    const std::string plain = test_support::read_file(demo(L"catalog\\catalog.xml"));
+    const std::string cdata = with_cdata_ids(plain);
+    ASSERT_NE(cdata.find("<hardware-id><![CDATA[PCI\\VEN_10DE&DEV_2504]]></hardware-id>"), std::string::npos);
+    test_support::write_file(w.path(L"plain.xml"), plain);
+    test_support::write_file(w.path(L"cdata.xml"), cdata);
+    const auto results_of = [&](const std::wstring& catalog) {
+        EXPECT_EQ(harness::configure(w.config(w.narrow(catalog))), 0);
+        const std::vector<event> all = scan();
+        const event* error = first(all, event::error);
+        EXPECT_EQ(error, nullptr) << tessel::unicode::to_utf8(error ? error->text : L"");
+        const hx_scan_summary s = summary();
+        const hx_engine_driver* records = nullptr;
+        EXPECT_EQ(harness::engine().hxGetLastScanResults(&records), 0);
+        return std::vector<hx_engine_driver>(records, records + s.result_count);
+    };
+    const std::vector<hx_engine_driver> expected = results_of(L"plain.xml");
+    const std::vector<hx_engine_driver> found = results_of(L"cdata.xml");
+    ASSERT_EQ(expected.size(), 14u);
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        EXPECT_EQ(std::memcmp(&found[i], &expected[i], sizeof(hx_engine_driver)), 0)
+            << "record " << i << ": " << tessel::unicode::to_utf8(expected[i].device_description);
+}
+
+TEST(scan, a_callback_that_throws_ends_the_scan_with_an_error_and_not_the_process) {
+    harness::world w(L"hexcore-throwing-callback");
+    w.write_profile({{"PCI\\A\\1", "A", "PCI\\A", "", "1.0.0.0", "2020-01-01"},
+                     {"PCI\\A\\2", "B", "PCI\\A", "", "1.0.0.0", "2020-01-01"}});
+    w.write_catalog({{1, "2.0.0.0", "2024-01-01", "", "PCI\\A"}});
+    ASSERT_EQ(harness::configure(w.config()), 0);
+    // Not even a standard exception, so the scan's own handling lets it by.
+    harness::on_event([](const event& e) {
+        if (e.kind == event::progress && e.text == L"A") throw 42;
+    });
+    const std::vector<event> all = scan();
+    harness::on_event(nullptr);
+    const event* error = first(all, event::error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->operation, HX_OPERATION_SCAN);
+    EXPECT_EQ(error->state, HX_ERROR_UNEXPECTED);
+    EXPECT_EQ(error->text, L"The scan failed: unknown error");
+    EXPECT_EQ(all.back().kind, event::complete);
+    // The engine is free for the next scan, which runs to its end.
+    const std::vector<event> again = scan();
+    EXPECT_EQ(first(again, event::error), nullptr);
+    EXPECT_EQ(of_state(again, HX_STATE_FOUND_DRIVER).size(), 2u);
 }
 
 TEST(scan, unusable_profiles_and_catalogs_fail_the_scan_with_an_error) {
@@ -139,7 +207,7 @@ TEST(scan, a_cancelled_scan_ends_early_with_its_complete_callback) {
     const std::vector<event> all = scan();
     harness::on_event(nullptr);
     EXPECT_EQ(all.back().kind, event::complete);
-    EXPECT_EQ(of_state(all, 1).size(), 3u);
+    EXPECT_EQ(of_state(all, HX_STATE_EXAMINING).size(), 3u);
     EXPECT_EQ(summary().result_count, 3);
 }
 
@@ -221,8 +289,8 @@ TEST(scan, the_live_inventory_reads_the_machines_devices) {
               0);
     const std::vector<event> all = scan();
     EXPECT_EQ(first(all, event::error), nullptr);
-    EXPECT_EQ(of_state(all, 1).size(), devices.size());
-    const std::vector<event> found = of_state(all, 2);
+    EXPECT_EQ(of_state(all, HX_STATE_EXAMINING).size(), devices.size());
+    const std::vector<event> found = of_state(all, HX_STATE_FOUND_DRIVER);
     const auto mine = std::find_if(found.begin(), found.end(),
                                    [&](const event& e) { return e.record.device_id == hexcore::device_id_of(with_id->instance_id); });
     ASSERT_NE(mine, found.end());

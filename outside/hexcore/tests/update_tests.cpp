@@ -53,7 +53,7 @@ protected:
 
     int outdated(const std::vector<event>& all) {
         return static_cast<int>(std::count_if(all.begin(), all.end(), [](const event& e) {
-            return e.kind == event::progress && e.state == 2;
+            return e.kind == event::progress && e.state == HX_STATE_FOUND_DRIVER;
         }));
     }
 
@@ -64,7 +64,7 @@ protected:
             if (e.kind != event::progress) continue;
             std::string step = std::to_string(e.state) + ":" +
                                (e.has_record ? to_utf8(e.record.device_description) : to_utf8(e.text));
-            if (out.empty() || out.back() != step || e.state != 4) out.push_back(step);
+            if (out.empty() || out.back() != step || e.state != HX_STATE_DOWNLOADING) out.push_back(step);
         }
         return out;
     }
@@ -129,7 +129,7 @@ TEST_F(update_test, a_wrong_hash_fails_the_driver_and_changes_nothing) {
                                    "9:Display One"}));
     const event* error = error_of(all);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->state, 9);
+    EXPECT_EQ(error->state, HX_ERROR_DOWNLOAD_FAILED);
     EXPECT_NE(error->text.find(L"Display One (package 11)"), std::wstring::npos) << to_utf8(error->text);
     EXPECT_NE(error->text.find(L"SHA-256"), std::wstring::npos) << to_utf8(error->text);
     EXPECT_EQ(all.back().kind, event::complete);
@@ -158,7 +158,7 @@ TEST_F(update_test, a_cabinet_file_with_a_folder_in_its_name_is_refused) {
     const std::vector<event> all = update({11});
     const event* error = error_of(all);
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->state, 9);
+    EXPECT_EQ(error->state, HX_ERROR_DOWNLOAD_FAILED);
     EXPECT_NE(error->text.find(L"holds a file with a path"), std::wstring::npos) << to_utf8(error->text);
     EXPECT_FALSE(test_support::file_exists(w_.path(L"cache\\Packages\\11\\packages\\display.inf")));
     EXPECT_EQ(test_support::read_file(w_.path(L"profile.xml")), before);
@@ -199,7 +199,7 @@ TEST_F(update_test, cancelling_during_a_download_deletes_it_and_installs_nothing
     scan(w_.config());
     const std::string before = test_support::read_file(w_.path(L"profile.xml"));
     harness::on_event([](const event& e) {
-        if (e.kind == event::progress && e.state == 4) harness::engine().hxCancelDriversUpdate();
+        if (e.kind == event::progress && e.state == HX_STATE_DOWNLOADING) harness::engine().hxCancelDriversUpdate();
     });
     const std::vector<event> all = update({11, 12});
     EXPECT_EQ(steps(all), (strings{"0:Creating Restore Point", "3:Display One", "4:Display One"}));
@@ -212,7 +212,7 @@ TEST_F(update_test, cancelling_during_a_download_deletes_it_and_installs_nothing
 TEST_F(update_test, cancelling_during_an_install_finishes_it_and_stops_before_the_next_driver) {
     scan(w_.config());
     harness::on_event([](const event& e) {
-        if (e.kind == event::progress && e.state == 7) harness::engine().hxCancelDriversUpdate();
+        if (e.kind == event::progress && e.state == HX_STATE_INSTALLING) harness::engine().hxCancelDriversUpdate();
     });
     const std::vector<event> all = update({11, 12});
     EXPECT_EQ(steps(all), strings(all_steps.begin(), all_steps.begin() + 9));
@@ -279,7 +279,7 @@ TEST_F(http_update_test, an_update_over_http_installs_every_driver) {
     scan(config);
     const event* error = error_of(update({11}));
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->state, 9);
+    EXPECT_EQ(error->state, HX_ERROR_DOWNLOAD_FAILED);
     EXPECT_NE(error->text.find(L"404"), std::wstring::npos) << to_utf8(error->text);
 }
 
@@ -312,7 +312,7 @@ TEST(demo_update, updating_every_outdated_driver_of_the_demo_leaves_nothing_outd
     int installed = 0;
     for (const harness::event& e : harness::events()) {
         EXPECT_NE(e.kind, harness::event::error) << to_utf8(e.text);
-        if (e.kind == harness::event::progress && e.state == 8) ++installed;
+        if (e.kind == harness::event::progress && e.state == HX_STATE_INSTALLED) ++installed;
     }
     EXPECT_EQ(installed, 14);
     EXPECT_EQ(scan(), 0);
