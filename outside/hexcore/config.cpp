@@ -8,18 +8,11 @@
 #include "outside/hexcore/catalog.hpp"
 #include "outside/hexcore/fetch.hpp"
 #include "outside/hexcore/text.hpp"
+#include "outside/hexcore/xml_text.hpp"
+#include "tessel/file.hpp"
 
 namespace hexcore {
 namespace {
-
-std::wstring expand(const std::wstring& text) {
-    const DWORD n = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
-    if (n == 0) return text;
-    std::wstring out(n, L'\0');
-    ::ExpandEnvironmentStringsW(text.c_str(), out.data(), n);
-    out.resize(n - 1);
-    return out;
-}
 
 bool is_absolute(const std::wstring& p) {
     return (p.size() >= 2 && p[1] == L':') || p.starts_with(L"\\\\") || p.starts_with(L"\\") ||
@@ -36,7 +29,7 @@ std::wstring common_appdata() {
 }  // namespace
 
 std::wstring resolve_path(const std::wstring& folder, const std::wstring& path) {
-    const std::wstring p = expand(path);
+    const std::wstring p = tessel::expand_environment(path);
     if (is_url(p) || is_absolute(p)) return p;
     return folder + p;
 }
@@ -47,10 +40,7 @@ config read_config(const std::wstring& engine_folder) {
     c.cache = common_appdata() + L"\\Hexcore\\Cache";
     const std::wstring path = engine_folder + L"hexcore.xml";
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-    if (parsed.status != pugi::status_file_not_found) {
-        if (!parsed)
-            throw data_error("The configuration " + utf8(path) + " is malformed: " + parsed.description());
+    if (load_xml_file(doc, path, "The configuration")) {
         const pugi::xml_node root = doc.child("hexcore");
         if (!root) throw data_error("The configuration " + utf8(path) + " has no hexcore element");
         if (const pugi::xml_node n = root.child("inventory")) {

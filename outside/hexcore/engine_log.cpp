@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "tessel/handle.hpp"
+
 namespace hexcore {
 
 void engine_log::open(const std::wstring& base_path) {
@@ -21,12 +23,12 @@ void engine_log::write(const std::string& line) {
         const std::string text = stamp + line + "\r\n";
         std::lock_guard<std::mutex> guard(lock_);
         if (path_.empty()) return;
-        HANDLE h = ::CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_ALWAYS, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return;
+        const tessel::handle h(::CreateFileW(path_.c_str(), FILE_APPEND_DATA,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                             0, nullptr));
+        if (!h) return;
         DWORD written = 0;
-        ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        ::CloseHandle(h);
+        ::WriteFile(h.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     } catch (...) {
     }
 }

@@ -10,6 +10,7 @@
 
 #include "outside/hexcore/catalog.hpp"
 #include "outside/hexcore/text.hpp"
+#include "tessel/handle.hpp"
 
 namespace hexcore {
 namespace {
@@ -17,18 +18,19 @@ namespace {
 // Device instance ids are at most 200 characters.
 constexpr DWORD max_instance_id = 200;
 
-class device_list {
-public:
-    device_list() : set_(::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT)) {
-        if (set_ == INVALID_HANDLE_VALUE)
-            throw data_error("The devices cannot be listed: " + system_text(::GetLastError()));
-    }
-    ~device_list() { ::SetupDiDestroyDeviceInfoList(set_); }
-    HDEVINFO get() const { return set_; }
-
-private:
-    HDEVINFO set_;
+struct device_list_traits {
+    using pointer = HDEVINFO;
+    static pointer empty() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool is_empty(pointer h) noexcept { return h == nullptr || h == INVALID_HANDLE_VALUE; }
+    static void close(pointer h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
 };
+using device_list = tessel::unique_handle<device_list_traits>;
+
+device_list present_devices() {
+    device_list set(::SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT));
+    if (!set) throw data_error("The devices cannot be listed: " + system_text(::GetLastError()));
+    return set;
+}
 
 std::vector<wchar_t> property(HDEVINFO set, SP_DEVINFO_DATA& data, DWORD which) {
     DWORD type = 0, size = 0;
@@ -64,12 +66,13 @@ std::wstring registry_text(HKEY key, const wchar_t* name) {
 
 installed_driver driver_of(HDEVINFO set, SP_DEVINFO_DATA& data) {
     installed_driver d;
-    HKEY key = ::SetupDiOpenDevRegKey(set, &data, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
-    if (key == INVALID_HANDLE_VALUE) return d;
-    d.version_text = registry_text(key, L"DriverVersion");
-    d.provider = registry_text(key, L"ProviderName");
-    const std::wstring date = registry_text(key, L"DriverDate");
-    ::RegCloseKey(key);
+    // SetupAPI says "no key" with INVALID_HANDLE_VALUE, not null.
+    const HKEY opened = ::SetupDiOpenDevRegKey(set, &data, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
+    if (opened == INVALID_HANDLE_VALUE) return d;
+    const tessel::registry_key key(opened);
+    d.version_text = registry_text(key.get(), L"DriverVersion");
+    d.provider = registry_text(key.get(), L"ProviderName");
+    const std::wstring date = registry_text(key.get(), L"DriverDate");
     if (d.version_text.empty() || !parse_version(d.version_text.c_str(), d.ver)) return installed_driver();
     d.present = true;
     parse_driver_date(date, d.date);
@@ -98,7 +101,7 @@ bool parse_driver_date(const std::wstring& text, SYSTEMTIME& out) {
 }
 
 std::vector<device> live_inventory() {
-    device_list list;
+    const device_list list = present_devices();
     std::vector<device> devices;
     SP_DEVINFO_DATA data{};
     data.cbSize = sizeof data;
@@ -131,11 +134,10 @@ void install_live(const std::wstring& engine_folder, const std::wstring& hardwar
         if (!::CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                               nullptr, &si, &pi))
             throw install_error("the install helper cannot be started: " + system_text(::GetLastError()));
-        ::CloseHandle(pi.hThread);
-        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        const tessel::handle thread(pi.hThread), process(pi.hProcess);
+        ::WaitForSingleObject(process.get(), INFINITE);
         DWORD code = 1;
-        ::GetExitCodeProcess(pi.hProcess, &code);
-        ::CloseHandle(pi.hProcess);
+        ::GetExitCodeProcess(process.get(), &code);
         if (code != 0) throw install_error("Windows did not install the driver: " + system_text(code));
         return;
     }

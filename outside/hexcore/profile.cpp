@@ -11,25 +11,10 @@ namespace {
 
 pugi::xml_document load(const std::wstring& path) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_file(path.c_str(), xml_parse_flags);
-    if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error)
-        throw data_error("The device profile " + utf8(path) + " cannot be read");
-    if (!parsed)
-        throw data_error("The device profile " + utf8(path) + " is malformed: " + parsed.description() +
-                         " at offset " + std::to_string(parsed.offset));
+    if (!load_xml_file(doc, path, "The device profile"))
+        throw data_error("The device profile " + utf8(path) + " cannot be read: there is no such file");
     if (!doc.child("profile")) throw data_error("The device profile " + utf8(path) + " has no profile element");
     return doc;
-}
-
-void save_replacing(pugi::xml_document& doc, const std::wstring& path) {
-    const std::wstring temporary = path + L".new";
-    if (!doc.save_file(temporary.c_str(), "  ", pugi::format_default, pugi::encoding_utf8))
-        throw data_error("The device profile " + utf8(temporary) + " cannot be written");
-    if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = ::GetLastError();
-        ::DeleteFileW(temporary.c_str());
-        throw data_error("The device profile " + utf8(path) + " cannot be replaced: " + system_text(error));
-    }
 }
 
 }  // namespace
@@ -85,7 +70,7 @@ void write_profile(const std::wstring& path, const std::vector<device>& devices)
             drv.append_attribute("date") = utf8(date_text(d.driver.date)).c_str();
         }
     }
-    save_replacing(doc, path);
+    save_xml_file(doc, path, "The device profile");
 }
 
 void record_installs(const std::wstring& path, const std::vector<installed_change>& changes) {
@@ -105,7 +90,7 @@ void record_installs(const std::wstring& path, const std::vector<installed_chang
         }
         if (!found) throw data_error("The device " + id + " is no longer in the device profile " + utf8(path));
     }
-    save_replacing(doc, path);
+    save_xml_file(doc, path, "The device profile");
 }
 
 }  // namespace hexcore

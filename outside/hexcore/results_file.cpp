@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "outside/hexcore/text.hpp"
+#include "tessel/file.hpp"
 
 namespace hexcore {
 namespace {
@@ -56,28 +57,20 @@ void write_results_file(const std::wstring& path, const hx_scan_summary& summary
     }
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    const std::wstring temporary = path + L".new";
-    HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error(utf8(temporary) + ": " + system_text(::GetLastError()));
-    DWORD written = 0;
-    const BOOL ok = ::WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
-    ::CloseHandle(h);
-    if (!ok || written != out.size() ||
-        !::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = ::GetLastError();
-        ::DeleteFileW(temporary.c_str());
-        throw std::runtime_error(utf8(path) + ": " + system_text(error));
+    try {
+        tessel::replace_file(path, out);
+    } catch (const tessel::file_error& e) {
+        throw std::runtime_error(utf8(e.message_w()));
     }
 }
 
 bool read_results_file(const std::wstring& path, hx_scan_summary& summary, std::vector<scan_entry>& entries) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
     std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got) bytes.append(buffer, got);
-    ::CloseHandle(h);
+    try {
+        bytes = tessel::read_file(path);
+    } catch (const tessel::file_error&) {
+        return false;  // no results yet, or none that can be read
+    }
     reader r{bytes};
     char m[4];
     std::uint32_t v = 0, count = 0;
