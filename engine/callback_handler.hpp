@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 #include "engine/engine_codes.hpp"
 
 namespace hx {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/callback_handler.hpp"
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 
 namespace hx {
 

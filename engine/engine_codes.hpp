@@ -1,16 +1,29 @@
-// The engine's codes as the adapter's types: the progress states of
-// hx::engine_state (driver.hpp) tied to the interface's names, and the codes
-// of the error callback as hx::engine_error. Values without a name pass
-// through both unchanged.
+// The engine's codes as the adapter's types: the progress states as
+// hx::engine_state, tied to the interface's names, and the codes of the
+// error callback as hx::engine_error. Values without a name pass through
+// both unchanged.
 #pragma once
 
 #include <cstdint>
 
 #include "bindings/hexcore.h"
-#include "engine/driver.hpp"
 
 namespace hx {
 
+// The state that accompanies a progress report.
+enum class engine_state : std::int32_t {
+    scan_found_driver = 2,
+    download_started = 3,
+    downloading = 4,
+    download_finishing = 5,
+    download_verified = 6,
+    installing = 7,
+    installed = 8,
+    download_failed = 9,
+    install_failed = 10,
+};
+
+// The code of an error report.
 enum class engine_error : std::int32_t {
     download_failed = HX_ERROR_DOWNLOAD_FAILED,
     install_failed = HX_ERROR_INSTALL_FAILED,

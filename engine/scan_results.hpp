@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/driver.hpp"
+#include "record/driver.hpp"
 
 namespace hx {
 
