@@ -64,9 +64,7 @@ std::wstring suite_file() { return suite_folder() + L"suite.xml"; }
 
 suite_data read_suite_data(const std::wstring& path) {
     pugi::xml_document doc;
-    load_xml(path, doc);
-    const pugi::xml_node root = doc.child("suite");
-    if (!root) throw error(path + L": the root element is not \"suite\"");
+    const pugi::xml_node root = load_xml_root(path, doc, "suite");
 
     suite_data s;
     s.language = attribute(root, "language");

@@ -13,9 +13,7 @@ namespace nexolib {
 
 translation_table read_translation_table(const std::wstring& path) {
     pugi::xml_document doc;
-    load_xml(path, doc);
-    const pugi::xml_node root = doc.child("language");
-    if (!root) throw error(path + L": the root element is not \"language\"");
+    const pugi::xml_node root = load_xml_root(path, doc, "language");
     translation_table t;
     t.path = path;
     t.id = wide(root.attribute("id").value());

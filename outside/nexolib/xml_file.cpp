@@ -61,4 +61,11 @@ void load_xml(const std::wstring& path, pugi::xml_document& doc) {
     }
 }
 
+pugi::xml_node load_xml_root(const std::wstring& path, pugi::xml_document& doc, const char* root_name) {
+    load_xml(path, doc);
+    const pugi::xml_node root = doc.child(root_name);
+    if (!root) throw error(path + L": the root element is not \"" + wide(root_name) + L"\"");
+    return root;
+}
+
 }  // namespace nexolib

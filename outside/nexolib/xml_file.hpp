@@ -27,6 +27,10 @@ std::wstring current_error_text();
 // Loads path into doc; throws error "<path>: <reason>".
 void load_xml(const std::wstring& path, pugi::xml_document& doc);
 
+// Loads path into doc and returns its root element, which must be named
+// root_name; throws error "<path>: the root element is not "<root_name>"".
+pugi::xml_node load_xml_root(const std::wstring& path, pugi::xml_document& doc, const char* root_name);
+
 std::wstring wide(const char* utf8);
 
 // Folder with a trailing backslash.
