@@ -83,11 +83,14 @@ bool set_html(document& doc, element* e, std::string_view utf8, int mode) {
     auto m = static_cast<html_mode>(mode);
     bool outer = m == html_mode::replace_element || m == html_mode::insert_before || m == html_mode::insert_after;
     if (outer && !e->parent) return false;
-    // Parsed into a scratch element first, then moved into place.
-    element* scratch = doc.create_element(outer ? e->parent->tag : e->tag);
+    // Parsed into a scratch element first, then moved into place. Replacing
+    // e tells the host, whose hooks may delete more: the target stays
+    // allocated until the end.
+    element* target = outer ? e->parent : e;
+    held_element keep(target);
+    element* scratch = doc.create_element(target->tag);
     document::use(scratch);
     parse_into(doc, scratch, utf8);
-    element* target = outer ? e->parent : e;
     size_t position = 0;
     switch (m) {
     case html_mode::replace_content:
@@ -101,6 +104,10 @@ bool set_html(document& doc, element* e, std::string_view utf8, int mode) {
         while (at < target->nodes.size() && target->nodes[at] != e) ++at;
         position = m == html_mode::insert_after ? at + 1 : at;
     }
+    }
+    if (target->dead) {  // the host deleted it when told of the old content's end
+        document::unuse(scratch);
+        return true;
     }
     while (!scratch->nodes.empty()) {
         node* n = scratch->nodes.front();

@@ -1,0 +1,137 @@
+// The tree stays sound whatever the host's callbacks do meanwhile: a
+// behaviour that deletes elements during a restyle, a comparator that is
+// inconsistent or changes the tree, the root moved under its own clone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <set>
+
+#include "outside/kvhtml/core/tests/helpers.hpp"
+#include "outside/kvhtml/core/tree_check.hpp"
+
+namespace kvhtml::core::testing {
+namespace {
+
+TEST(tree_safety, behaviours_may_delete_their_element_or_an_ancestor_during_a_restyle) {
+    // Each case: which element the behaviour of #x deletes, and the
+    // behaviours asked for afterwards (the page's order).
+    struct victim_case {
+        const char* victim;
+        const char* asked;
+    };
+    const victim_case cases[] = {
+        {"x", "x,y,z"},       // itself: its child #in is never asked for
+        {"mid", "x,z"},       // its parent, with #y
+        {"top", "x,z"},       // further up
+        {"in", "x,y,z"},      // below it, before the walk reaches it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.victim);
+        page p("<style>.b { behavior: kill }</style>"
+               "<div id=top><section id=mid><p class=b id=x><i class=b id=in></i></p><p class=b id=y></p></section></div>"
+               "<p class=b id=z></p>");
+        std::string asked;
+        p.doc.mark_dirty(p.root());
+        p.doc.styles->restyle(p.doc, [&](element& e, const std::string&) {
+            const std::string* id = e.attribute("id");
+            asked += (asked.empty() ? "" : ",") + *id;
+            if (*id == "x") p.doc.destroy(p.id(c.victim));
+        });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(tree_fault(p.doc), "");
+        EXPECT_EQ(p.id(c.victim), nullptr);
+    }
+}
+
+TEST(tree_safety, the_root_stays_out_of_loose_elements_of_its_own_document) {
+    page p("<div id=a><b></b></div>");
+    element* root = p.root();
+    element* copy = p.doc.clone(root);
+    element* made = p.doc.create_element("span");
+    EXPECT_FALSE(p.doc.insert(copy, root, 0));
+    EXPECT_FALSE(p.doc.insert(made, root, 0x7FFFFFFF));
+    EXPECT_EQ(root->parent, nullptr);
+    p.doc.destroy(copy);
+    p.doc.destroy(made);
+    EXPECT_EQ(p.root(), root);
+    EXPECT_FALSE(root->dead);
+    EXPECT_EQ(tree_fault(p.doc), "");
+    EXPECT_EQ(p.select("#a"), "a");
+}
+
+// A list of n items; the comparator sees only handles of the sorted range.
+struct sorted_list {
+    page p{"<ul id=l>text<li id=first></li></ul>"};
+    element* list = p.id("l");
+    std::set<element*> range;
+    bool stranger = false;
+    explicit sorted_list(int n) {
+        for (int i = 0; i < n; ++i) {
+            element* li = p.doc.create_element("li");
+            li->set_attribute("n", std::to_string(i));
+            p.doc.insert(list, li, 0x7FFFFFFF);
+            if (i % 7 == 0) p.doc.insert_before_node(list, p.doc.create_text("t"), list->nodes.size());
+            range.insert(li);
+        }
+    }
+    bool sort(const std::function<int(element*, element*)>& cmp) {
+        return p.doc.sort(list, 1, list->kids.size(), [&](element* a, element* b) {
+            if (!range.count(a) || !range.count(b)) stranger = true;
+            return stranger ? 0 : cmp(a, b);
+        });
+    }
+};
+
+TEST(tree_safety, sorting_with_an_inconsistent_comparator_stays_in_the_range) {
+    std::mt19937 rng(7);
+    int calls = 0;
+    const std::pair<const char*, std::function<int(element*, element*)>> comparators[] = {
+        {"random", [&](element*, element*) { return static_cast<int>(rng() % 3) - 1; }},
+        {"after, before, after, ...", [&](element*, element*) { return ++calls % 2 ? 1 : -1; }},
+        {"always before", [](element*, element*) { return -1; }},
+        {"always after", [](element*, element*) { return 1; }},
+        {"before unless it is itself", [](element* a, element* b) { return a == b ? 0 : -1; }},
+    };
+    for (const auto& [name, cmp] : comparators) {
+        for (int n : {2, 7, 20, 300}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(n) + " items");
+            sorted_list s(n);
+            for (int round = 0; round < 20; ++round) EXPECT_TRUE(s.sort(cmp));
+            EXPECT_FALSE(s.stranger);
+            EXPECT_EQ(tree_fault(s.p.doc), "");
+            EXPECT_EQ(s.list->kids.front(), s.p.id("first"));
+            EXPECT_EQ(std::set<element*>(s.list->kids.begin() + 1, s.list->kids.end()), s.range);
+        }
+    }
+}
+
+TEST(tree_safety, a_comparator_that_changes_the_tree_leaves_the_order_as_it_was) {
+    const std::pair<const char*, std::function<void(document&, element*, element*)>> changes[] = {
+        {"deletes an item", [](document& d, element* a, element*) { d.destroy(a); }},
+        {"detaches an item", [](document& d, element* a, element*) { d.detach(a); }},
+        {"adds an item",
+         [](document& d, element*, element*) { d.insert(d.by_id("l")->front(), d.create_element("li"), 0x7FFFFFFF); }},
+        {"deletes the list", [](document& d, element*, element*) { d.destroy(d.by_id("l")->front()); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        sorted_list s(50);
+        document::use(s.list);
+        int calls = 0;
+        EXPECT_FALSE(s.sort([&](element* a, element* b) {
+            int order = a->index < b->index ? 1 : -1;  // backwards
+            if (++calls == 10) change(s.p.doc, a, b);
+            return order;
+        }));
+        EXPECT_EQ(tree_fault(s.p.doc), "");
+        if (!s.list->dead) {
+            // Nothing was reordered: the first item is still the first.
+            EXPECT_EQ(s.list->kids.front(), s.p.id("first"));
+        }
+        document::unuse(s.list);
+    }
+}
+
+}  // namespace
+}  // namespace kvhtml::core::testing
