@@ -1,5 +1,7 @@
 #include "outside/kvhtml/view.hpp"
 
+#include "outside/kvhtml/guard.hpp"
+
 #include <map>
 
 #include "outside/kvhtml/core/events.hpp"
@@ -59,7 +61,9 @@ std::string narrow(const wchar_t* text, size_t length) {
 BOOL call_proc(const core::handler_entry& h, element* owner, UINT group, void* params) {
     if (!h.proc) return FALSE;
     auto proc = reinterpret_cast<KvhtmlElementEventProc>(h.proc);
-    return proc(h.tag, handle(owner), group, params);
+    // The program's procedures catch their own exceptions; should one get
+    // through all the same, the event counts as not handled.
+    return guarded<BOOL>(FALSE, [&] { return proc(h.tag, handle(owner), group, params); });
 }
 
 view::view(HWND w) : hwnd(w) { doc.hooks = this; }
