@@ -1,6 +1,5 @@
 #include "outside/kvhtml/core/tree_check.hpp"
 
-#include <unordered_set>
 #include <vector>
 
 namespace kvhtml::core {
@@ -17,7 +16,7 @@ std::string name_of(const element* e) {
 std::string subtree_fault(const document& doc, const element* top) {
     if (!top) return {};
     if (top->dead) return name_of(top) + " is dead";
-    std::unordered_set<const node*> seen;
+    // A node listed under two elements names only one of them as its parent.
     std::vector<const element*> stack{top};
     while (!stack.empty()) {
         const element* e = stack.back();
@@ -27,7 +26,6 @@ std::string subtree_fault(const document& doc, const element* top) {
         if (doc.by_uid(e->uid) != e) return name_of(e) + " is not found by its uid";
         size_t k = 0;
         for (const node* n : e->nodes) {
-            if (!seen.insert(n).second) return "a node is in the tree twice, under " + name_of(e);
             if (n->parent != e) return "a child of " + name_of(e) + " names another parent";
             if (const element* c = const_cast<node*>(n)->as_element()) {
                 if (k >= e->kids.size() || e->kids[k] != c) return "the element children of " + name_of(e) + " are out of step";

@@ -72,8 +72,9 @@ TEST(deep_trees, every_walk_works_on_a_small_stack) {
         {"delete", [](page& p, element* top) { p.doc.destroy(top); }},
         {"end of the document", [](page&, element*) {}},
     };
-    for (const auto& [name, walk] : walks) {
-        SCOPED_TRACE(name);
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.first);
+        const auto& walk = w.second;
         on_small_stack([&] {
             page p("<style>p { behavior: b } div p { color: red }</style><div id=host></div>");
             element* top = deep_chain(p.doc, p.id("host"));

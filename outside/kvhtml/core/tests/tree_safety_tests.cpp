@@ -114,8 +114,9 @@ TEST(tree_safety, a_comparator_that_changes_the_tree_leaves_the_order_as_it_was)
          [](document& d, element*, element*) { d.insert(d.by_id("l")->front(), d.create_element("li"), 0x7FFFFFFF); }},
         {"deletes the list", [](document& d, element*, element*) { d.destroy(d.by_id("l")->front()); }},
     };
-    for (const auto& [name, change] : changes) {
-        SCOPED_TRACE(name);
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.first);
+        const auto& change = c.second;
         sorted_list s(50);
         document::use(s.list);
         int calls = 0;
