@@ -80,7 +80,7 @@ void document::clear() {
 }
 
 void document::set_root(element* e) {
-    if (root_) destroy(root_);
+    while (root_) destroy(root_);  // its end may load another page meanwhile
     loose_.erase(e);
     root_ = e;
     ++version;
@@ -131,7 +131,7 @@ bool document::insert(element* parent, node* child, size_t index) {
     if (element* e = child->as_element()) {
         // The root goes nowhere: under a loose element it would die with
         // it while the document still points at it.
-        if (e == root_ || e->contains(parent) || e->dead || !e->doc) return false;
+        if (e == root_ || e->contains(parent) || e->dead || e->dying || !e->doc) return false;
         if (e->doc != this) {
             if (e->parent || e->doc->root() == e) return false;
             adopt(e);
@@ -191,8 +191,16 @@ void document::mark_kids(element* parent, size_t from, std::uint32_t count) {
 }
 
 void document::detach(element* e) {
-    if (!e->parent && e != root_) return;
-    if (hooks) hooks->element_detaching(*e);
+    if ((!e->parent && e != root_) || e->dying) return;
+    if (hooks) {
+        // The host's handlers hear of it first, and may delete or move it:
+        // then that stands.
+        held_element keep(e);
+        element* parent = e->parent;
+        bool was_root = e == root_;
+        hooks->element_detaching(*e);
+        if (e->dead || e->doc != this || e->parent != parent || (e == root_) != was_root) return;
+    }
     if (e == root_) root_ = nullptr;
     unlink(e);
     loose_.insert(e);
@@ -229,11 +237,12 @@ void document::kill(element* top) {
         element* e = stack.back();
         stack.pop_back();
         bool still_below = e == top || (e->parent && e->parent->dead);
-        if (!e->dead && still_below) {
+        if (!e->dead && !e->dying && still_below) {
+            e->dying = true;
+            loose_.erase(e);  // so that a clear() the hook starts passes it by
             if (hooks) hooks->element_dying(*e);
             e->dead = true;
             uids_.erase(e->uid);
-            loose_.erase(e);
             dirty_roots.erase(e);
             deferred_roots.erase(e);
             e->handlers.clear();
@@ -275,7 +284,7 @@ void document::dispose(node* top) {
 }
 
 void document::destroy(element* e) {
-    if (e->dead) return;
+    if (e->dead || e->dying) return;
     if (e == root_) root_ = nullptr;
     unlink(e);
     hold(e);  // whatever the hooks do to its handles, it is freed only here
@@ -290,6 +299,7 @@ void document::remove_children(element* parent) {
         node* n = parent->nodes.back();
         if (element* e = n->as_element()) {
             destroy(e);
+            if (!parent->nodes.empty() && parent->nodes.back() == n) unlink(n);  // one already dying: let it go on
         } else {
             unlink(n);
             delete n;

@@ -85,6 +85,9 @@ public:
     std::uint32_t state = 0;
     int refs = 0;                   // handles the host holds
     bool dead = false;
+    // While the host hears of its end: it can be neither deleted again nor
+    // moved (its handlers may try either).
+    bool dying = false;
     bool style_dirty = true;
     document* doc = nullptr;
     std::shared_ptr<const computed_style> style;  // shared by elements styled alike

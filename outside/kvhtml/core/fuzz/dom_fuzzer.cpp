@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,9 +45,18 @@ void require(bool ok, const std::string& what) {
 
 bool live(const element* e) { return e && !e->dead && e->doc; }
 
-// Each element dies once, while it is still whole.
-struct dying_check : document_hooks {
-    void element_dying(element& e) override { require(!e.dead, "an element died twice"); }
+// Each element dies once, while it is still whole; the host hears of it,
+// and of elements detached, and may change the tree right then (its
+// handlers are told of their end).
+struct host_hooks : document_hooks {
+    std::function<void(element*)> host_code;
+    void element_dying(element& e) override {
+        require(!e.dead, "an element died twice");
+        if (host_code) host_code(&e);
+    }
+    void element_detaching(element& e) override {
+        if (host_code) host_code(&e);
+    }
 };
 
 class session {
@@ -54,6 +64,9 @@ public:
     explicit session(fuzz_input& in) : in_(in) {
         doc_.hooks = &hooks_;
         made_.hooks = &hooks_;
+        hooks_.host_code = [this](element* e) {
+            if (in_.chance(24)) host_code(e);
+        };
         load_page(doc_, page_markup, "", {});
         restyle(false);
         doc_.each_element([&](element* e) { keep(e); });
@@ -62,6 +75,7 @@ public:
     ~session() {
         // The host lets go of its handles after the documents' end, as a
         // program that closes its window first does; the shells are freed.
+        hooks_.host_code = nullptr;
         doc_.clear();
         made_.clear();
         for (element* e : handles_) document::unuse(e);
@@ -261,7 +275,7 @@ private:
     }
 
     fuzz_input& in_;
-    dying_check hooks_;
+    host_hooks hooks_;
     document doc_;
     document made_;  // where new elements are made, as KvhtmlCreateElement does
     std::vector<element*> handles_;

@@ -44,6 +44,85 @@ TEST(tree_safety, behaviours_may_delete_their_element_or_an_ancestor_during_a_re
     }
 }
 
+// Hooks that run host code once, for the element with a given id: the
+// handlers a host is told of an element's end may change the tree.
+struct meddling_hooks : document_hooks {
+    std::string target;
+    std::function<void(element&)> on_detach, on_dying;
+    std::vector<std::string> died;  // ids
+    void element_detaching(element& e) override { once(on_detach, e); }
+    void element_dying(element& e) override {
+        if (const std::string* id = e.attribute("id")) died.push_back(*id);
+        once(on_dying, e);
+    }
+    void once(std::function<void(element&)>& f, element& e) {
+        const std::string* id = e.attribute("id");
+        if (!f || !id || *id != target) return;
+        auto run = std::move(f);
+        f = nullptr;
+        run(e);
+    }
+};
+
+TEST(tree_safety, handlers_told_of_a_detach_or_an_end_may_change_the_tree) {
+    struct hook_case {
+        const char* name;
+        bool detach;  // else delete #a
+        const char* acted_on;
+        void (*meddle)(document&, element&);
+        const char* after;  // what "div *" then finds
+    };
+    const hook_case cases[] = {
+        {"a detached element deletes itself", true, "b",
+         [](document& d, element& e) { d.destroy(&e); }, "d"},
+        {"it deletes its parent", true, "b",
+         [](document& d, element&) { d.destroy(d.by_id("a")->front()); }, ""},
+        {"it moves elsewhere", true, "b",
+         [](document& d, element& e) { d.insert(d.by_id("e")->front(), &e, 0); }, "d,b,c"},
+        {"a dying element deletes a child not yet told", false, "a",
+         [](document& d, element& a) { d.destroy(a.kids.back()); }, ""},
+        {"it moves a child out", false, "a",
+         [](document& d, element& a) { d.insert(d.by_id("e")->front(), a.kids.back(), 0); }, "d"},
+        {"it deletes an element elsewhere", false, "a",
+         [](document& d, element&) { d.destroy(d.by_id("e")->front()); }, ""},
+        // A dying element stays where it is, and dies once.
+        {"it deletes itself again", false, "a", [](document& d, element& e) { d.destroy(&e); }, ""},
+        {"a dying child detaches itself", false, "b", [](document& d, element& e) { d.detach(&e); }, ""},
+        {"it moves itself out", false, "b",
+         [](document& d, element& e) { EXPECT_FALSE(d.insert(d.by_id("e")->front(), &e, 0)); }, ""},
+        {"it deletes its child", false, "b", [](document& d, element& e) { d.destroy(e.kids[0]); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        meddling_hooks hooks;
+        page p("<div id=a><p id=b><i id=c></i></p><p id=d></p></div><div id=e></div>");
+        p.doc.hooks = &hooks;
+        auto meddle = c.meddle;
+        auto& slot = c.detach ? hooks.on_detach : hooks.on_dying;
+        hooks.target = c.acted_on;
+        slot = [&](element& e) { meddle(p.doc, e); };
+        if (c.detach) p.doc.detach(p.id("b"));
+        else p.doc.destroy(p.id("a"));
+        EXPECT_FALSE(slot);  // the hook ran
+        EXPECT_EQ(tree_fault(p.doc), "");
+        p.doc.each_element([](element* e) { EXPECT_FALSE(e->dead); });
+        EXPECT_EQ(p.select("div *"), c.after);
+        p.doc.hooks = nullptr;
+    }
+}
+
+TEST(tree_safety, a_page_loaded_while_the_old_one_ends_ends_in_turn) {
+    meddling_hooks hooks;
+    page p("<div id=old></div>");
+    p.doc.hooks = &hooks;
+    hooks.target = "old";
+    hooks.on_dying = [&](element&) { load_page(p.doc, "<p id=inner></p>", "", {}); };
+    load_page(p.doc, "<p id=outer></p>", "", {});
+    EXPECT_EQ(p.select("p"), "outer");
+    EXPECT_EQ(hooks.died, (std::vector<std::string>{"old", "inner"}));
+    p.doc.hooks = nullptr;
+}
+
 TEST(tree_safety, the_root_stays_out_of_loose_elements_of_its_own_document) {
     page p("<div id=a><b></b></div>");
     element* root = p.root();
