@@ -20,8 +20,8 @@ std::map<HWND, std::unique_ptr<view>>& views() {
 
 std::optional<std::string> read_resource(const std::wstring& name) {
     HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(23));  // RT_HTML
-    if (!found) found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    HRSRC found = FindResourceW(module, name.c_str(), RT_HTML);
+    if (!found) found = FindResourceW(module, name.c_str(), RT_RCDATA);
     if (!found) return std::nullopt;
     HGLOBAL loaded = LoadResource(module, found);
     const void* data = loaded ? LockResource(loaded) : nullptr;

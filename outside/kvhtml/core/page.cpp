@@ -121,7 +121,8 @@ bool set_html(document& doc, element* e, std::string_view utf8, int mode) {
 
 void set_text(document& doc, element* e, std::string_view utf8) {
     doc.remove_children(e);
-    if (!utf8.empty()) doc.insert_before_node(e, doc.create_text(utf8), 0);
+    // The children's end tells the host, which may have ended e as well.
+    if (!utf8.empty() && !e->dead) doc.insert_before_node(e, doc.create_text(utf8), 0);
 }
 
 }  // namespace kvhtml::core

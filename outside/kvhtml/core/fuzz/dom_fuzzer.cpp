@@ -260,7 +260,9 @@ private:
         std::set<element*> tops;  // of the loose trees the handles are in
         for (element* e : handles_) {
             if (e->dead) {
-                require(!e->parent && e->kids.empty() && e->nodes.empty() && !e->doc, "a dead shell holds on");
+                require(!e->parent, "a dead shell has a parent");
+                require(e->kids.empty() && e->nodes.empty(), "a dead shell has children");
+                require(!e->doc, "a dead shell has a document");
                 continue;
             }
             require(e->doc == &doc_ || e->doc == &made_, "a live element without its document");

@@ -123,6 +123,21 @@ TEST(tree_safety, a_page_loaded_while_the_old_one_ends_ends_in_turn) {
     p.doc.hooks = nullptr;
 }
 
+TEST(tree_safety, new_text_stays_out_of_an_element_its_old_content_ended) {
+    meddling_hooks hooks;
+    page p("<div id=a><p id=b></p></div>");
+    p.doc.hooks = &hooks;
+    element* a = p.id("a");
+    document::use(a);
+    hooks.target = "b";
+    hooks.on_dying = [&](element&) { p.doc.destroy(a); };
+    set_text(p.doc, a, "new");
+    EXPECT_TRUE(a->dead);
+    EXPECT_TRUE(a->nodes.empty());
+    p.doc.hooks = nullptr;
+    document::unuse(a);
+}
+
 TEST(tree_safety, the_root_stays_out_of_loose_elements_of_its_own_document) {
     page p("<div id=a><b></b></div>");
     element* root = p.root();
