@@ -487,6 +487,41 @@ void document::mark_dirty(element* e) {
     dirty_roots.insert(e);
 }
 
+void walk_held(element* top, const std::function<bool(element*)>& visit,
+               const std::function<void(element*)>& leave) {
+    struct frame {
+        element* e;
+        size_t next;
+        const element* last;  // the child walked last, only compared
+    };
+    struct path_t {
+        std::vector<frame> frames;
+        ~path_t() {
+            for (auto& f : frames) document::release(f.e);  // only when a callback threw
+        }
+    } path;
+    auto enter = [&](element* e) {
+        document::hold(e);
+        if (visit(e)) path.frames.push_back({e, 0, nullptr});
+        else document::release(e);
+    };
+    enter(top);
+    while (!path.frames.empty()) {
+        frame& f = path.frames.back();
+        if (f.last && f.next - 1 < f.e->kids.size() && f.e->kids[f.next - 1] != f.last) --f.next;
+        if (!f.e->dead && f.next < f.e->kids.size()) {
+            element* child = f.e->kids[f.next++];
+            f.last = child;
+            enter(child);
+            continue;
+        }
+        element* done = f.e;
+        path.frames.pop_back();
+        if (leave) leave(done);
+        document::release(done);
+    }
+}
+
 bool is_void_element(std::string_view t) {
     static const char* const names[] = {"area", "base", "br", "col", "embed", "hr", "img", "input",
                                         "link", "meta", "param", "source", "track", "wbr"};

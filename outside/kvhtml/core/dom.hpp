@@ -206,6 +206,15 @@ private:
     std::uint64_t ids_version_ = ~0ull;
 };
 
+// Walks top and the elements below it in document order, without recursion,
+// for work that calls out to the host, which may change the tree meanwhile:
+// the elements on the way down are held, children are taken by position
+// (when the child just walked leaves, its followers move up a place), and
+// the children of an element deleted meanwhile are passed by. visit(e)
+// says whether to go below e; leave(e) follows for each element gone below.
+void walk_held(element* top, const std::function<bool(element*)>& visit,
+               const std::function<void(element*)>& leave = {});
+
 bool is_void_element(std::string_view tag);
 
 }  // namespace kvhtml::core

@@ -30,10 +30,12 @@ void add_sheet_with_imports(document& doc, std::string_view css, const std::stri
     doc.styles->add_sheet(std::move(sheet));
 }
 
-void collect_sheets(document& doc, element* e, const fetcher& fetch) {
+// Adds the sheet of a <style> or a <link rel=stylesheet>; false for any
+// other element, whose children may hold some.
+bool take_sheet(document& doc, element* e, const fetcher& fetch) {
     if (e->tag == "style") {
         add_sheet_with_imports(doc, e->inner_text(), doc.base_url, fetch, 0);
-        return;
+        return true;
     }
     if (e->tag == "link") {
         const std::string* rel = e->attribute("rel");
@@ -42,9 +44,15 @@ void collect_sheets(document& doc, element* e, const fetcher& fetch) {
             std::string url = resolve_url(doc.base_url, trim(*href));
             if (auto bytes = fetch(url)) add_sheet_with_imports(doc, decode_bytes(*bytes), url, fetch, 1);
         }
-        return;
+        return true;
     }
-    for (size_t i = 0; i < e->kids.size(); ++i) collect_sheets(doc, e->kids[i], fetch);
+    return false;
+}
+
+// In document order; the fetcher is the host's, which may change the tree
+// meanwhile (see walk_held).
+void collect_sheets(document& doc, element* top, const fetcher& fetch) {
+    walk_held(top, [&](element* e) { return !take_sheet(doc, e, fetch); });
 }
 
 }  // namespace

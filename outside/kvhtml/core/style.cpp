@@ -326,48 +326,18 @@ bool style_engine::style_one(element* e, bool in_tree, const behavior_sink& sink
 }
 
 void style_engine::restyle_subtree(element* top, bool in_tree, const behavior_sink& sink) {
-    // Depth first without recursion (trees made by inserts can be deeper
-    // than the stack). Every element on the way down is held: a behaviour
-    // may delete it or anything above it, and the walk still finds its way
-    // back. The lists may change under a behaviour's hands: children are
-    // taken by index. A change that moves elements marks them dirty, and
-    // the next round computes them with their new ancestors.
-    struct frame {
-        element* e;
-        size_t next;
-        const element* last = nullptr;  // the child walked last, only compared
-    };
-    struct path_t {
-        std::vector<frame> frames;
-        ~path_t() {
-            for (auto& f : frames) document::release(f.e);  // only when the host's callback threw
-        }
-    } path;
-    auto enter = [&](element* e) {
-        document::hold(e);
-        if (!style_one(e, in_tree, sink) || e->dead) {
-            document::release(e);
-            return;
-        }
-        if (filtering_) filter_.push(*e, filter_attributes_);
-        path.frames.push_back({e, 0});
-    };
-    enter(top);
-    while (!path.frames.empty()) {
-        frame& f = path.frames.back();
-        // A child that left (or moved) lets its followers move up a place.
-        if (f.last && f.next - 1 < f.e->kids.size() && f.e->kids[f.next - 1] != f.last) --f.next;
-        if (!f.e->dead && f.next < f.e->kids.size()) {
-            element* child = f.e->kids[f.next++];
-            f.last = child;
-            enter(child);
-            continue;
-        }
-        element* done = f.e;
-        path.frames.pop_back();
-        if (filtering_) filter_.pop();
-        document::release(done);
-    }
+    // A change that moves elements marks them dirty, and the next round
+    // computes them with their new ancestors.
+    walk_held(
+        top,
+        [&](element* e) {
+            if (!style_one(e, in_tree, sink) || e->dead) return false;
+            if (filtering_) filter_.push(*e, filter_attributes_);
+            return true;
+        },
+        [&](element*) {
+            if (filtering_) filter_.pop();
+        });
 }
 
 namespace {

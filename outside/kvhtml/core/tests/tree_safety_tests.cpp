@@ -138,6 +138,24 @@ TEST(tree_safety, new_text_stays_out_of_an_element_its_old_content_ended) {
     document::unuse(a);
 }
 
+TEST(tree_safety, a_host_that_deletes_elements_while_it_fetches_a_sheet) {
+    page p("<p id=p></p>");
+    p.files = {{"x.css", "p { color: blue }"}, {"y.css", "p { margin-left: 3px }"}};
+    std::vector<std::string> asked;
+    load_page(p.doc,
+              "<div id=a><link rel=stylesheet href=x.css><style>p { color: red }</style></div>"
+              "<link rel=stylesheet href=y.css><p id=p></p>",
+              "", [&](const std::string& url) -> std::optional<std::string> {
+                  asked.push_back(url);
+                  if (url == "x.css") p.doc.destroy(p.id("a"));
+                  return p.files[url];
+              });
+    EXPECT_EQ(asked, (std::vector<std::string>{"x.css", "y.css"}));
+    EXPECT_EQ(tree_fault(p.doc), "");
+    EXPECT_EQ(p.style("p", property::color), "blue");  // the <style> went with #a
+    EXPECT_EQ(p.style("p", property::margin_left), "3px");
+}
+
 TEST(tree_safety, the_root_stays_out_of_loose_elements_of_its_own_document) {
     page p("<div id=a><b></b></div>");
     element* root = p.root();
