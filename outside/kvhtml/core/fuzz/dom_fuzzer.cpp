@@ -218,9 +218,11 @@ private:
             break;
         case 13:
             if (!handles_.empty()) {
+                // Out of the table first: the end of a loose element runs host code.
                 size_t i = in_.below(handles_.size());
-                document::unuse(handles_[i]);
+                element* e = handles_[i];
                 handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(i));
+                document::unuse(e);
             }
             break;
         case 14:
