@@ -1,6 +1,6 @@
 // The HTML engine's document side over a generated page of about 300 KB
 // and 5,000 elements: parse plus cascade, lookups by id, a complex selector
-// over all elements, and inserts and deletes.
+// over all elements, inserts and deletes, and host values that keep changing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -114,5 +114,22 @@ int main() {
     doc.styles->restyle(doc);
     double churn_ms = ms_since(start);
     std::printf("insert_and_delete: %.2f ms for 10000 (%.2f us each)\n", churn_ms, churn_ms * 1000.0 / 10000);
+
+    // A host value set to a new number a million times, each followed by
+    // the engine's restyle: the pool of values must stay bounded (it kept
+    // every one, about 74 MB, before unused values were swept).
+    element* row = doc.by_id("r7")->front();
+    size_t pooled_before = doc.styles->pooled_values();
+    size_t pooled_most = pooled_before;
+    start = clock_type::now();
+    for (int i = 0; i < 1000000; ++i) {
+        row->style_overrides = {{"width", std::to_string(i) + "px"}};
+        doc.mark_dirty(row);
+        doc.styles->restyle(doc, {}, true);
+        pooled_most = std::max(pooled_most, doc.styles->pooled_values());
+    }
+    double values_ms = ms_since(start);
+    std::printf("host_value_churn: %.2f us each; pooled values %zu before, at most %zu (target: bounded, < %zu)\n",
+                values_ms * 1000.0 / 1000000, pooled_before, pooled_most, 3 * pooled_before + 10000);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "htmlhost/behavior.hpp"
 
-#include "tessel/log.hpp"
+#include "htmlhost/engine_callback.hpp"
 
 namespace kvhtml {
 
@@ -34,13 +34,9 @@ behavior* behavior::find(const char* name) {
 bool attach_named_behavior(KVHTML_ATTACH_BEHAVIOR_NOTIFICATION& request) {
     behavior* b = behavior::find(request.behavior_name);
     if (!b) return false;
-    event_handler* handler = nullptr;
-    try {
-        handler = b->attach_instance(request.element);
-    } catch (...) {
-        // This runs inside the engine's notification: nothing may unwind there.
-        log_exception("attach_named_behavior");
-    }
+    // This runs inside the engine's notification: nothing may unwind there.
+    event_handler* handler = from_engine("attach_named_behavior", static_cast<event_handler*>(nullptr),
+                                         [&] { return b->attach_instance(request.element); });
     if (!handler) return false;
     request.element_proc = element_proc;
     request.element_tag = handler;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tessel/log.hpp"
+#include "htmlhost/engine_callback.hpp"
 
 namespace kvhtml {
 
@@ -17,7 +17,7 @@ bool in_overflow_tooltip(const dom::element& e) {
 
 void behavior_value::attached(HELEMENT he) {
     // Whatever goes wrong, the element keeps the content the page gave it.
-    try {
+    from_engine("behavior_value::attached", [&] {
         dom::element e(he, dom::element::checked);
         if (in_overflow_tooltip(e)) return;
         std::wstring key = e.get_attribute("key");
@@ -25,12 +25,11 @@ void behavior_value::attached(HELEMENT he) {
         bind(e, key);
         std::string markup = value_for_key(key);
         if (!markup.empty()) e.set_html(markup);
-    } catch (...) {
-    }
+    });
 }
 
 void behavior_value::detached(HELEMENT he) {
-    try {
+    from_engine("behavior_value::detached", [&] {
         dom::element e(he);
         if (!e) {
             // A handle the engine no longer honours: drop it by address.
@@ -44,8 +43,7 @@ void behavior_value::detached(HELEMENT he) {
             return;
         }
         unbind(e, e.get_attribute("key"));
-    } catch (...) {
-    }
+    });
 }
 
 void behavior_value::unbind(const dom::element& e, const std::wstring& key) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "htmlhost/engine_callback.hpp"
 
 namespace kvhtml::dom {
 
@@ -15,7 +16,7 @@ void check(KVHTML_RESULT r, const char* call) {
 }
 
 void KVCALL take_wide(LPCWSTR text, UINT length, LPVOID param) {
-    static_cast<std::wstring*>(param)->assign(text, length);
+    from_engine("dom::element", [&] { static_cast<std::wstring*>(param)->assign(text, length); });
 }
 
 }  // namespace
@@ -161,7 +162,9 @@ std::string element::get_html(bool outer) const {
     std::string out;
     check(KvhtmlGetElementHtml(checked_handle(), outer ? TRUE : FALSE,
                                [](const BYTE* b, UINT n, LPVOID p) {
-                                   static_cast<std::string*>(p)->assign(reinterpret_cast<const char*>(b), n);
+                                   from_engine("dom::element::get_html", [&] {
+                                       static_cast<std::string*>(p)->assign(reinterpret_cast<const char*>(b), n);
+                                   });
                                },
                                &out),
           "KvhtmlGetElementHtml");
@@ -239,7 +242,11 @@ UINT element::index() const {
 std::string element::type() const {
     std::string t;
     check(KvhtmlGetElementType(checked_handle(),
-                               [](LPCSTR s, UINT n, LPVOID p) { static_cast<std::string*>(p)->assign(s, n); }, &t),
+                               [](LPCSTR s, UINT n, LPVOID p) {
+                                   from_engine("dom::element::type",
+                                               [&] { static_cast<std::string*>(p)->assign(s, n); });
+                               },
+                               &t),
           "KvhtmlGetElementType");
     return t;
 }
@@ -268,15 +275,14 @@ void element::sort(UINT first, UINT last, const std::function<bool(const element
     } c{&less};
     check(KvhtmlSortElements(checked_handle(), first, last,
                              [](HELEMENT a, HELEMENT b, LPVOID param) -> INT {
-                                 auto& f = *static_cast<context*>(param)->less;
-                                 element x(a), y(b);
-                                 // An exception must not cross the engine: it orders as equal.
-                                 try {
+                                 // A failing comparison orders the two as equal.
+                                 return from_engine("dom::element::sort", 0, [&] {
+                                     auto& f = *static_cast<context*>(param)->less;
+                                     element x(a), y(b);
                                      if (f(x, y)) return -1;
                                      if (f(y, x)) return 1;
-                                 } catch (...) {
-                                 }
-                                 return 0;
+                                     return 0;
+                                 });
                              },
                              &c),
           "KvhtmlSortElements");

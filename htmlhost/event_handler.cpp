@@ -1,6 +1,6 @@
 #include "htmlhost/event_handler.hpp"
 
-#include "tessel/log.hpp"
+#include "htmlhost/engine_callback.hpp"
 
 namespace kvhtml {
 
@@ -77,12 +77,7 @@ BOOL KVCALL element_proc(LPVOID tag, HELEMENT he, UINT group, LPVOID params) {
     // Every group but initialisation needs its record; the engine always
     // gives one, a stray caller may not.
     if (!params) return FALSE;
-    try {
-        return dispatch(*static_cast<event_handler*>(tag), he, group, params);
-    } catch (...) {
-        log_exception("element_proc");
-        return FALSE;
-    }
+    return from_engine("element_proc", FALSE, [&] { return dispatch(*static_cast<event_handler*>(tag), he, group, params); });
 }
 
 }  // namespace kvhtml

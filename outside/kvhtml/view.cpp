@@ -1,5 +1,7 @@
 #include "outside/kvhtml/view.hpp"
 
+#include "outside/kvhtml/guard.hpp"
+
 #include <map>
 
 #include "outside/kvhtml/core/events.hpp"
@@ -18,8 +20,8 @@ std::map<HWND, std::unique_ptr<view>>& views() {
 
 std::optional<std::string> read_resource(const std::wstring& name) {
     HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(23));  // RT_HTML
-    if (!found) found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    HRSRC found = FindResourceW(module, name.c_str(), RT_HTML);
+    if (!found) found = FindResourceW(module, name.c_str(), RT_RCDATA);
     if (!found) return std::nullopt;
     HGLOBAL loaded = LoadResource(module, found);
     const void* data = loaded ? LockResource(loaded) : nullptr;
@@ -59,7 +61,9 @@ std::string narrow(const wchar_t* text, size_t length) {
 BOOL call_proc(const core::handler_entry& h, element* owner, UINT group, void* params) {
     if (!h.proc) return FALSE;
     auto proc = reinterpret_cast<KvhtmlElementEventProc>(h.proc);
-    return proc(h.tag, handle(owner), group, params);
+    // The program's procedures catch their own exceptions; should one get
+    // through all the same, the event counts as not handled.
+    return guarded<BOOL>(FALSE, [&] { return proc(h.tag, handle(owner), group, params); });
 }
 
 view::view(HWND w) : hwnd(w) { doc.hooks = this; }

@@ -52,19 +52,19 @@ bool element::contains(const element* other) const {
     return false;
 }
 
-namespace {
-void collect_text(const node* n, std::string& out) {
-    if (n->kind == node::text_node) {
-        out += n->data;
-    } else if (n->kind == node::element_node) {
-        for (const node* c : static_cast<const element*>(n)->nodes) collect_text(c, out);
-    }
-}
-}  // namespace
-
 std::string element::inner_text() const {
+    // Without recursion: trees made by inserts can be deeper than the stack.
     std::string out;
-    for (const node* c : nodes) collect_text(c, out);
+    std::vector<const node*> stack(nodes.rbegin(), nodes.rend());
+    while (!stack.empty()) {
+        const node* n = stack.back();
+        stack.pop_back();
+        if (n->kind == node::text_node) out += n->data;
+        else if (n->kind == node::element_node)
+            for (auto it = static_cast<const element*>(n)->nodes.rbegin();
+                 it != static_cast<const element*>(n)->nodes.rend(); ++it)
+                stack.push_back(*it);
+    }
     return out;
 }
 
@@ -80,7 +80,7 @@ void document::clear() {
 }
 
 void document::set_root(element* e) {
-    if (root_) destroy(root_);
+    while (root_) destroy(root_);  // its end may load another page meanwhile
     loose_.erase(e);
     root_ = e;
     ++version;
@@ -129,7 +129,9 @@ void document::unlink(node* n) {
 bool document::insert(element* parent, node* child, size_t index) {
     if (parent->dead || parent->doc != this) return false;
     if (element* e = child->as_element()) {
-        if (e->contains(parent) || e->dead || !e->doc) return false;
+        // The root goes nowhere: under a loose element it would die with
+        // it while the document still points at it.
+        if (e == root_ || e->contains(parent) || e->dead || e->dying || !e->doc) return false;
         if (e->doc != this) {
             if (e->parent || e->doc->root() == e) return false;
             adopt(e);
@@ -189,8 +191,16 @@ void document::mark_kids(element* parent, size_t from, std::uint32_t count) {
 }
 
 void document::detach(element* e) {
-    if (!e->parent && e != root_) return;
-    if (hooks) hooks->element_detaching(*e);
+    if ((!e->parent && e != root_) || e->dying) return;
+    if (hooks) {
+        // The host's handlers hear of it first, and may delete or move it:
+        // then that stands.
+        held_element keep(e);
+        element* parent = e->parent;
+        bool was_root = e == root_;
+        hooks->element_detaching(*e);
+        if (e->dead || e->doc != this || e->parent != parent || (e == root_) != was_root) return;
+    }
     if (e == root_) root_ = nullptr;
     unlink(e);
     loose_.insert(e);
@@ -210,6 +220,7 @@ void document::adopt(element* e) {
         x->doc = this;
         uids_.emplace(x->uid, x);
         x->behaviors.clear();
+        x->style.reset();  // its values belong to the other document's engine
         for (element* k : x->kids) stack.push_back(k);
     }
     ++from->version;
@@ -217,47 +228,70 @@ void document::adopt(element* e) {
     mark_dirty(e);
 }
 
-void document::kill(element* e) {
-    if (hooks) hooks->element_dying(*e);
-    e->dead = true;
-    uids_.erase(e->uid);
-    loose_.erase(e);
-    dirty_roots.erase(e);
-    deferred_roots.erase(e);
-    e->handlers.clear();
-    e->behaviors.clear();
-    e->expando = nullptr;
-    e->expando_finalizer = nullptr;
-    for (node* c : e->nodes)
-        if (element* ce = c->as_element()) kill(ce);
+void document::kill(element* top) {
+    // Parents first, as the host expects to hear of them. The host's hooks
+    // may change the tree meanwhile: every element waiting on the stack is
+    // held, and one that a hook moved out from under a dying parent lives on.
+    std::vector<element*> stack{top};  // the caller holds the top
+    while (!stack.empty()) {
+        element* e = stack.back();
+        stack.pop_back();
+        bool still_below = e == top || (e->parent && e->parent->dead);
+        if (!e->dead && !e->dying && still_below) {
+            e->dying = true;
+            loose_.erase(e);  // so that a clear() the hook starts passes it by
+            if (hooks) hooks->element_dying(*e);
+            e->dead = true;
+            uids_.erase(e->uid);
+            dirty_roots.erase(e);
+            deferred_roots.erase(e);
+            e->handlers.clear();
+            e->behaviors.clear();
+            e->expando = nullptr;
+            e->expando_finalizer = nullptr;
+            e->style.reset();
+            for (auto it = e->kids.rbegin(); it != e->kids.rend(); ++it) {
+                hold(*it);
+                stack.push_back(*it);
+            }
+        }
+        if (e != top) release(e);
+    }
 }
 
-void document::dispose(node* n) {
-    element* e = n->as_element();
-    if (!e) {
-        delete n;
-        return;
-    }
-    for (node* c : e->nodes) {
-        c->parent = nullptr;
-        dispose(c);
-    }
-    e->nodes.clear();
-    e->kids.clear();
-    if (e->refs <= 0) {
-        delete e;
-    } else {
-        e->doc = nullptr;
+void document::dispose(node* top) {
+    std::vector<node*> stack{top};
+    while (!stack.empty()) {
+        node* n = stack.back();
+        stack.pop_back();
+        element* e = n->as_element();
+        if (!e) {
+            delete n;
+            continue;
+        }
+        for (node* c : e->nodes) {
+            c->parent = nullptr;
+            stack.push_back(c);
+        }
+        e->nodes.clear();
+        e->kids.clear();
+        if (e->refs <= 0) {
+            delete e;
+        } else {
+            e->doc = nullptr;
+        }
     }
 }
 
 void document::destroy(element* e) {
-    if (e->dead) return;
+    if (e->dead || e->dying) return;
     if (e == root_) root_ = nullptr;
     unlink(e);
+    hold(e);  // whatever the hooks do to its handles, it is freed only here
     kill(e);
     ++version;
     dispose(e);
+    release(e);
 }
 
 void document::remove_children(element* parent) {
@@ -265,6 +299,7 @@ void document::remove_children(element* parent) {
         node* n = parent->nodes.back();
         if (element* e = n->as_element()) {
             destroy(e);
+            if (!parent->nodes.empty() && parent->nodes.back() == n) unlink(n);  // one already dying: let it go on
         } else {
             unlink(n);
             delete n;
@@ -274,43 +309,106 @@ void document::remove_children(element* parent) {
 }
 
 element* document::clone(const element* src) {
-    element* e = create_element(src->tag);
-    e->attributes = src->attributes;
-    e->style_overrides = src->style_overrides;
-    e->state = src->state;
-    for (const node* c : src->nodes) {
+    // Depth first without recursion, so that the copies get their UIDs in
+    // document order.
+    struct frame {
+        const element* from;
+        element* to;
+        size_t next;
+    };
+    auto copy_of = [this](const element* from) {
+        element* e = create_element(from->tag);
+        e->attributes = from->attributes;
+        e->style_overrides = from->style_overrides;
+        e->state = from->state;
+        return e;
+    };
+    element* top = copy_of(src);
+    std::vector<frame> stack{{src, top, 0}};
+    while (!stack.empty()) {
+        frame& f = stack.back();
+        if (f.next == f.from->nodes.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const node* c = f.from->nodes[f.next++];
+        element* to = f.to;
         if (c->kind == node::element_node) {
-            insert_before_node(e, clone(static_cast<const element*>(c)), e->nodes.size());
+            const element* from = static_cast<const element*>(c);
+            element* e = copy_of(from);
+            insert_before_node(to, e, to->nodes.size());
+            stack.push_back({from, e, 0});
         } else {
             node* t = new node(c->kind);
             t->data = c->data;
-            insert_before_node(e, t, e->nodes.size());
+            insert_before_node(to, t, to->nodes.size());
         }
     }
-    return e;
+    return top;
 }
 
-void document::sort(element* parent, size_t first, size_t last, const std::function<int(element*, element*)>& cmp) {
+namespace {
+
+// Orders items by cmp, stably, by merging runs through a buffer: every
+// comparison is between two items of the range and every move stays in it,
+// whatever the comparator answers.
+void merge_sort(std::vector<element*>& items, const std::function<int(element*, element*)>& cmp) {
+    std::vector<element*> buffer(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
+            size_t mid = std::min(lo + width, items.size());
+            size_t hi = std::min(lo + 2 * width, items.size());
+            size_t a = lo, b = mid, out = lo;
+            while (a < mid && b < hi) buffer[out++] = cmp(items[b], items[a]) < 0 ? items[b++] : items[a++];
+            while (a < mid) buffer[out++] = items[a++];
+            while (b < hi) buffer[out++] = items[b++];
+        }
+        items.swap(buffer);
+    }
+}
+
+}  // namespace
+
+bool document::sort(element* parent, size_t first, size_t last, const std::function<int(element*, element*)>& cmp) {
     last = std::min(last, parent->kids.size());
-    if (first >= last) return;
+    if (first >= last) return true;
     std::vector<element*> items(parent->kids.begin() + static_cast<std::ptrdiff_t>(first),
                                 parent->kids.begin() + static_cast<std::ptrdiff_t>(last));
-    // Merge sort only compares and moves: safe with any comparator.
-    std::stable_sort(items.begin(), items.end(), [&](element* a, element* b) { return cmp(a, b) < 0; });
-    std::vector<size_t> slots;
-    for (size_t i = 0; i < parent->nodes.size(); ++i) {
-        element* e = parent->nodes[i]->as_element();
-        if (e && e->index >= first && e->index < last) slots.push_back(i);
+    // The comparator is the host's: it may delete or move what it is given.
+    // Everything stays allocated while it runs, and any change of the tree
+    // meanwhile makes the order moot.
+    hold(parent);
+    for (element* e : items) hold(e);
+    std::uint64_t before = version;
+    bool unchanged = false;
+    try {
+        merge_sort(items, cmp);
+        unchanged = version == before && !parent->dead;
+    } catch (...) {
+        for (element* e : items) release(e);
+        release(parent);
+        throw;
     }
-    for (size_t k = 0; k < items.size(); ++k) {
-        parent->nodes[slots[k]] = items[k];
-        parent->kids[first + k] = items[k];
+    if (unchanged) {
+        std::vector<size_t> slots;
+        for (size_t i = 0; i < parent->nodes.size(); ++i) {
+            element* e = parent->nodes[i]->as_element();
+            if (e && e->index >= first && e->index < last) slots.push_back(i);
+        }
+        for (size_t k = 0; k < items.size(); ++k) {
+            parent->nodes[slots[k]] = items[k];
+            parent->kids[first + k] = items[k];
+        }
+        renumber(parent, first);
+        ++version;
+        if (!parent->style_dirty) {
+            if (styles->sibling_sensitive()) mark_children_changed(parent);
+            if (styles->reach().any) mark_kids(parent, 0, behavior_reach::all);
+        }
     }
-    renumber(parent, first);
-    ++version;
-    if (parent->style_dirty) return;
-    if (styles->sibling_sensitive()) mark_children_changed(parent);
-    if (styles->reach().any) mark_kids(parent, 0, behavior_reach::all);
+    for (element* e : items) release(e);
+    release(parent);
+    return unchanged;
 }
 
 void document::unuse(element* e) {
@@ -322,6 +420,28 @@ void document::unuse(element* e) {
     }
     document* d = e->doc;
     if (d && !e->parent && e != d->root_ && d->loose_.count(e)) d->destroy(e);
+}
+
+held_element::held_element(element* e) : e_(e) {
+    if (e_) document::hold(e_);
+}
+held_element::~held_element() {
+    if (e_) document::release(e_);
+}
+
+void document::release(element* e) {
+    if (--e->refs == 0 && e->dead && !e->parent) delete e;
+}
+
+void document::each_element(const std::function<void(element*)>& visit) const {
+    std::vector<element*> stack(loose_.begin(), loose_.end());
+    if (root_) stack.push_back(root_);
+    while (!stack.empty()) {
+        element* e = stack.back();
+        stack.pop_back();
+        visit(e);
+        for (auto it = e->kids.rbegin(); it != e->kids.rend(); ++it) stack.push_back(*it);
+    }
 }
 
 element* document::by_uid(std::uint32_t uid) const {
@@ -365,6 +485,41 @@ void document::mark_dirty(element* e) {
     // Below a dirty parent it is computed with the parent's subtree.
     if (e->parent && e->parent->style_dirty) return;
     dirty_roots.insert(e);
+}
+
+void walk_held(element* top, const std::function<bool(element*)>& visit,
+               const std::function<void(element*)>& leave) {
+    struct frame {
+        element* e;
+        size_t next;
+        const element* last;  // the child walked last, only compared
+    };
+    struct path_t {
+        std::vector<frame> frames;
+        ~path_t() {
+            for (auto& f : frames) document::release(f.e);  // only when a callback threw
+        }
+    } path;
+    auto enter = [&](element* e) {
+        document::hold(e);
+        if (visit(e)) path.frames.push_back({e, 0, nullptr});
+        else document::release(e);
+    };
+    enter(top);
+    while (!path.frames.empty()) {
+        frame& f = path.frames.back();
+        if (f.last && f.next - 1 < f.e->kids.size() && f.e->kids[f.next - 1] != f.last) --f.next;
+        if (!f.e->dead && f.next < f.e->kids.size()) {
+            element* child = f.e->kids[f.next++];
+            f.last = child;
+            enter(child);
+            continue;
+        }
+        element* done = f.e;
+        path.frames.pop_back();
+        if (leave) leave(done);
+        document::release(done);
+    }
 }
 
 bool is_void_element(std::string_view t) {

@@ -85,6 +85,9 @@ public:
     std::uint32_t state = 0;
     int refs = 0;                   // handles the host holds
     bool dead = false;
+    // While the host hears of its end: it can be neither deleted again nor
+    // moved (its handlers may try either).
+    bool dying = false;
     bool style_dirty = true;
     document* doc = nullptr;
     std::shared_ptr<const computed_style> style;  // shared by elements styled alike
@@ -95,6 +98,18 @@ public:
 };
 
 inline element* node::as_element() { return is_element() ? static_cast<element*>(this) : nullptr; }
+
+// document::hold for the length of a scope.
+class held_element {
+public:
+    explicit held_element(element* e);
+    ~held_element();
+    held_element(const held_element&) = delete;
+    held_element& operator=(const held_element&) = delete;
+
+private:
+    element* e_;
+};
 
 // What the host learns about the life of elements.
 class document_hooks {
@@ -125,8 +140,8 @@ public:
     node* create_text(std::string_view text);
     // index counts element children; past the end (e.g. 0x7FFFFFFF) appends.
     // A child that has a parent is moved.
-    // Fails when the child is the parent or above it, or dead. A loose
-    // element of another document moves into this one.
+    // Fails when the child is the parent or above it, the root, or dead. A
+    // loose element of another document moves into this one.
     bool insert(element* parent, node* child, size_t index);
     void insert_before_node(element* parent, node* child, size_t node_position);
     void detach(element* e);   // out of the tree, still usable
@@ -135,13 +150,22 @@ public:
     element* clone(const element* e);
     // Sorts kids[first, last) by cmp (negative: a before b); the text
     // between them stays where it was. A comparator that is not consistent
-    // gives some order, never a crash.
-    void sort(element* parent, size_t first, size_t last, const std::function<int(element*, element*)>& cmp);
+    // gives some order, never a crash; one that changes the tree leaves
+    // the order as it was, and the sort returns false.
+    bool sort(element* parent, size_t first, size_t last, const std::function<int(element*, element*)>& cmp);
 
     // Handle counting: Unuse of the last handle frees a dead element and
     // destroys a loose one.
     static void use(element* e) { ++e->refs; }
     static void unuse(element* e);
+    // The engine's own short hold while it calls out (the host may delete
+    // the element meanwhile): letting go frees a dead shell, but never
+    // destroys a loose element as unuse would.
+    static void hold(element* e) { ++e->refs; }
+    static void release(element* e);
+
+    // Every element the document owns: the tree, then the loose ones.
+    void each_element(const std::function<void(element*)>& visit) const;
 
     element* by_uid(std::uint32_t uid) const;
     // Elements whose id is `id`, in document order; null when none.
@@ -181,6 +205,15 @@ private:
     std::unordered_map<std::string, std::vector<element*>, text_hash, std::equal_to<>> ids_;
     std::uint64_t ids_version_ = ~0ull;
 };
+
+// Walks top and the elements below it in document order, without recursion,
+// for work that calls out to the host, which may change the tree meanwhile:
+// the elements on the way down are held, children are taken by position
+// (when the child just walked leaves, its followers move up a place), and
+// the children of an element deleted meanwhile are passed by. visit(e)
+// says whether to go below e; leave(e) follows for each element gone below.
+void walk_held(element* top, const std::function<bool(element*)>& visit,
+               const std::function<void(element*)>& leave = {});
 
 bool is_void_element(std::string_view tag);
 

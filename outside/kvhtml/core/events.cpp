@@ -26,7 +26,7 @@ bool call_handlers(element* e, std::uint32_t group_bit, bool sinking, const hand
 bool route_event(element* target, const handler_entry* window, std::uint32_t group_bit, const handler_call& call) {
     std::vector<element*> path;  // target first
     for (element* e = target; e; e = e->parent) path.push_back(e);
-    for (element* e : path) ++e->refs;  // kept while handlers run
+    for (element* e : path) document::hold(e);  // kept while handlers run
     bool handled = false;
     handler_entry win = window ? *window : handler_entry{};
     bool has_window = window && window->proc && (window->subscription & group_bit);
@@ -36,9 +36,7 @@ bool route_event(element* target, const handler_entry* window, std::uint32_t gro
     for (size_t i = 0; !handled && i < path.size(); ++i)
         if (!path[i]->dead) handled = call_handlers(path[i], group_bit, false, call);
     if (!handled && has_window) handled = call(nullptr, win, false);
-    for (element* e : path) {
-        if (--e->refs == 0 && e->dead && !e->parent) delete e;
-    }
+    for (element* e : path) document::release(e);
     return handled;
 }
 

@@ -30,10 +30,12 @@ void add_sheet_with_imports(document& doc, std::string_view css, const std::stri
     doc.styles->add_sheet(std::move(sheet));
 }
 
-void collect_sheets(document& doc, element* e, const fetcher& fetch) {
+// Adds the sheet of a <style> or a <link rel=stylesheet>; false for any
+// other element, whose children may hold some.
+bool take_sheet(document& doc, element* e, const fetcher& fetch) {
     if (e->tag == "style") {
         add_sheet_with_imports(doc, e->inner_text(), doc.base_url, fetch, 0);
-        return;
+        return true;
     }
     if (e->tag == "link") {
         const std::string* rel = e->attribute("rel");
@@ -42,9 +44,15 @@ void collect_sheets(document& doc, element* e, const fetcher& fetch) {
             std::string url = resolve_url(doc.base_url, trim(*href));
             if (auto bytes = fetch(url)) add_sheet_with_imports(doc, decode_bytes(*bytes), url, fetch, 1);
         }
-        return;
+        return true;
     }
-    for (size_t i = 0; i < e->kids.size(); ++i) collect_sheets(doc, e->kids[i], fetch);
+    return false;
+}
+
+// In document order; the fetcher is the host's, which may change the tree
+// meanwhile (see walk_held).
+void collect_sheets(document& doc, element* top, const fetcher& fetch) {
+    walk_held(top, [&](element* e) { return !take_sheet(doc, e, fetch); });
 }
 
 }  // namespace
@@ -83,11 +91,14 @@ bool set_html(document& doc, element* e, std::string_view utf8, int mode) {
     auto m = static_cast<html_mode>(mode);
     bool outer = m == html_mode::replace_element || m == html_mode::insert_before || m == html_mode::insert_after;
     if (outer && !e->parent) return false;
-    // Parsed into a scratch element first, then moved into place.
-    element* scratch = doc.create_element(outer ? e->parent->tag : e->tag);
+    // Parsed into a scratch element first, then moved into place. Replacing
+    // e tells the host, whose hooks may delete more: the target stays
+    // allocated until the end.
+    element* target = outer ? e->parent : e;
+    held_element keep(target);
+    element* scratch = doc.create_element(target->tag);
     document::use(scratch);
     parse_into(doc, scratch, utf8);
-    element* target = outer ? e->parent : e;
     size_t position = 0;
     switch (m) {
     case html_mode::replace_content:
@@ -102,6 +113,10 @@ bool set_html(document& doc, element* e, std::string_view utf8, int mode) {
         position = m == html_mode::insert_after ? at + 1 : at;
     }
     }
+    if (target->dead) {  // the host deleted it when told of the old content's end
+        document::unuse(scratch);
+        return true;
+    }
     while (!scratch->nodes.empty()) {
         node* n = scratch->nodes.front();
         doc.insert_before_node(target, n, position++);
@@ -114,7 +129,8 @@ bool set_html(document& doc, element* e, std::string_view utf8, int mode) {
 
 void set_text(document& doc, element* e, std::string_view utf8) {
     doc.remove_children(e);
-    if (!utf8.empty()) doc.insert_before_node(e, doc.create_text(utf8), 0);
+    // The children's end tells the host, which may have ended e as well.
+    if (!utf8.empty() && !e->dead) doc.insert_before_node(e, doc.create_text(utf8), 0);
 }
 
 }  // namespace kvhtml::core

@@ -300,36 +300,44 @@ void style_engine::compute(element* e) {
     e->style = std::move(made);
 }
 
-void style_engine::restyle_subtree(element* e, bool in_tree, const behavior_sink& sink) {
+bool style_engine::style_one(element* e, bool in_tree, const behavior_sink& sink) {
     compute(e);
     e->style_dirty = false;
-    if (in_tree && sink) {
-        const std::string& names = (*e->style)[property::behavior];
-        if (names != "none") {
-            std::vector<std::string> wanted;
-            std::string cur;
-            for (char c : names + ",") {
-                if (c == ',' || is_space(c)) {
-                    if (!cur.empty()) wanted.push_back(std::move(cur));
-                    cur.clear();
-                } else {
-                    cur += c;
-                }
-            }
-            for (auto& w : wanted) {
-                if (std::find(e->behaviors.begin(), e->behaviors.end(), w) != e->behaviors.end()) continue;
-                e->behaviors.push_back(w);
-                sink(*e, w);
-                if (e->dead) return;  // the host deleted it while attaching
-            }
+    if (!in_tree || !sink) return true;
+    const std::string& names = (*e->style)[property::behavior];
+    if (names == "none") return true;
+    std::vector<std::string> wanted;
+    std::string cur;
+    for (char c : names + ",") {
+        if (c == ',' || is_space(c)) {
+            if (!cur.empty()) wanted.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
         }
     }
-    // The list may change under a behaviour's hands: walk by index. A
-    // change that moves elements marks them dirty, and the next round
+    for (auto& w : wanted) {
+        if (std::find(e->behaviors.begin(), e->behaviors.end(), w) != e->behaviors.end()) continue;
+        e->behaviors.push_back(w);
+        sink(*e, w);
+        if (e->dead) return false;  // the host deleted it (or what holds it) while attaching
+    }
+    return true;
+}
+
+void style_engine::restyle_subtree(element* top, bool in_tree, const behavior_sink& sink) {
+    // A change that moves elements marks them dirty, and the next round
     // computes them with their new ancestors.
-    if (filtering_) filter_.push(*e, filter_attributes_);
-    for (size_t i = 0; i < e->kids.size(); ++i) restyle_subtree(e->kids[i], in_tree, sink);
-    if (filtering_) filter_.pop();
+    walk_held(
+        top,
+        [&](element* e) {
+            if (!style_one(e, in_tree, sink) || e->dead) return false;
+            if (filtering_) filter_.push(*e, filter_attributes_);
+            return true;
+        },
+        [&](element*) {
+            if (filtering_) filter_.pop();
+        });
 }
 
 namespace {
@@ -355,12 +363,30 @@ void style_engine::restyle(document& doc, const behavior_sink& sink, bool change
             doc.deferred_roots.clear();
         }
         if (doc.dirty_roots.empty()) break;
+        // A dirty element below another one is computed with it. What is
+        // known of each ancestor is kept, so that a deep tree with many
+        // dirty elements costs one walk up.
+        std::unordered_map<const element*, bool> below_dirty;  // it or an ancestor is dirty
+        auto covered = [&](element* e) {
+            std::vector<element*> way;
+            bool answer = false;
+            for (element* p = e; p; p = p->parent) {
+                auto known = below_dirty.find(p);
+                if (known != below_dirty.end()) {
+                    answer = known->second;
+                    break;
+                }
+                way.push_back(p);
+            }
+            for (auto it = way.rbegin(); it != way.rend(); ++it) {
+                answer = answer || doc.dirty_roots.count(*it) > 0;
+                below_dirty.emplace(*it, answer);
+            }
+            return answer;
+        };
         std::vector<element*> roots;
-        for (element* e : doc.dirty_roots) {
-            bool covered = false;
-            for (element* p = e->parent; p && !covered; p = p->parent) covered = doc.dirty_roots.count(p) > 0;
-            if (!covered) roots.push_back(e);
-        }
+        for (element* e : doc.dirty_roots)
+            if (!e->parent || !covered(e->parent)) roots.push_back(e);
         doc.dirty_roots.clear();
         // In document order (parents before children, so that inherited
         // values are current, and behaviours are asked for as they stand).
@@ -376,7 +402,7 @@ void style_engine::restyle(document& doc, const behavior_sink& sink, bool change
         std::vector<element*> work;
         for (auto& o : ordered) {
             work.push_back(o.second);
-            ++o.second->refs;  // kept alive while behaviours run
+            document::hold(o.second);  // kept while behaviours run
         }
         for (element* e : work) {
             if (e->dead) continue;
@@ -393,11 +419,38 @@ void style_engine::restyle(document& doc, const behavior_sink& sink, bool change
             if (filtering_)
                 for (size_t i = 0; i < chain_.size(); ++i) filter_.pop();
         }
-        for (element* e : work) {
-            // Not document::unuse: a loose element must not die of our glance.
-            if (--e->refs == 0 && e->dead && !e->parent) delete e;
-        }
+        for (element* e : work) document::release(e);
     }
+    if (restyle_depth_ == 1 && pool_.size() >= sweep_at_) release_unused_values(doc);
+}
+
+void style_engine::release_unused_values(const document& doc) {
+    // Values in use: the initial ones, those the sheets and the parsed
+    // style attributes refer to, and those of every style an element of
+    // the document or the sharing table holds. Dead elements hold none,
+    // and elements that move to another document drop theirs.
+    std::unordered_set<const std::string*> used(initial_.begin(), initial_.end());
+    std::unordered_set<const computed_style*> seen;
+    auto mark_style = [&](const computed_style* cs) {
+        if (cs && seen.insert(cs).second) used.insert(cs->values.begin(), cs->values.end());
+    };
+    auto mark_block = [&](const declaration_block& block) {
+        for (auto& d : block)
+            if (d.interned) used.insert(d.interned);
+    };
+    for (auto& sheet : sheets_)
+        for (auto& rule : sheet->rules) mark_block(*rule.declarations);
+    for (auto& [text, block] : inline_blocks_) mark_block(block);
+    for (auto& [key, entry] : shared_) {
+        mark_style(entry.parent.get());
+        mark_style(entry.style.get());
+    }
+    doc.each_element([&](element* e) { mark_style(e->style.get()); });
+    for (auto it = pool_.begin(); it != pool_.end();) {
+        if (used.count(&*it)) ++it;
+        else it = pool_.erase(it);
+    }
+    sweep_at_ = 2 * pool_.size() + first_sweep;
 }
 
 std::string style_engine::specified(document& doc, element* e, std::string_view name) {

@@ -60,6 +60,9 @@ public:
     // style attribute, host values), empty when the page sets none.
     std::string specified(document& doc, element* e, std::string_view name);
 
+    // How many distinct values the engine keeps now.
+    size_t pooled_values() const { return pool_.size(); }
+
 private:
     struct rule_entry {
         const complex_selector* selector;
@@ -77,7 +80,11 @@ private:
     std::shared_ptr<const computed_style> shared_style(std::size_t key, const computed_style* parent,
                                                        const declaration_block* inline_style) const;
     void forget_shared();
-    void restyle_subtree(element* e, bool in_tree, const behavior_sink& sink);
+    void restyle_subtree(element* top, bool in_tree, const behavior_sink& sink);
+    // False when the element died while its behaviours were asked for.
+    bool style_one(element* e, bool in_tree, const behavior_sink& sink);
+    // Lets go of the pooled values that nothing uses any more.
+    void release_unused_values(const document& doc);
     const std::string* intern(const std::string& value);
     void collect(const element* e, std::vector<const rule_entry*>& out);
     bool ancestors_may_match(const rule_entry& r) const;
@@ -89,7 +96,11 @@ private:
     std::unordered_map<std::string, std::uint32_t> groups_;
     bool sibling_sensitive_ = false;
     behavior_reach reach_;
+    // Every distinct value once; styles and declarations point into it.
+    // Swept when it has grown well past what was in use at the last sweep.
     std::unordered_set<std::string> pool_;
+    static constexpr size_t first_sweep = 4096;
+    size_t sweep_at_ = first_sweep;
     std::array<const std::string*, property_count> initial_{};
     // While a restyle walks the tree: the elements above the one computed.
     // Not used by a restyle the host's callbacks start inside another one.

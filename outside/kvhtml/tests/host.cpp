@@ -37,6 +37,7 @@ UINT KVCALL notify(KVHTML_NOTIFICATION* n, LPVOID param) {
     case KVHTML_ATTACH_BEHAVIOR: {
         auto* b = reinterpret_cast<KVHTML_ATTACH_BEHAVIOR_NOTIFICATION*>(n);
         h->log.push_back("behavior " + id_of(b->element) + " " + b->behavior_name);
+        if (std::strcmp(b->behavior_name, "self-delete") == 0) KvhtmlDeleteElement(b->element);
         if (std::strcmp(b->behavior_name, "probe") == 0) {
             b->element_proc = probe_proc;
             b->element_tag = h;

@@ -1,6 +1,7 @@
 // A test host for the engine: a window whose messages pass the engine
-// first, a notification callback that serves data from a table and
-// attaches the "probe" behaviour, and a log of what happened.
+// first, a notification callback that serves data from a table, attaches
+// the "probe" behaviour and deletes elements that ask for "self-delete",
+// and a log of what happened.
 #pragma once
 
 #include <windows.h>
