@@ -8,6 +8,7 @@
 #include "outside/kvhtml/core/page.hpp"
 #include "outside/kvhtml/core/style.hpp"
 #include "outside/kvhtml/core/text.hpp"
+#include "tessel/file.hpp"
 
 namespace kvhtml::engine {
 
@@ -29,21 +30,13 @@ std::optional<std::string> read_resource(const std::wstring& name) {
     return std::string(static_cast<const char*>(data), SizeofResource(module, found));
 }
 
-std::optional<std::string> read_file(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string out;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart < 0x40000000;
-    if (ok) {
-        out.resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        ok = out.empty() || (ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr) && got == out.size());
+// A page or sheet from disk; one that cannot be read is not there.
+std::optional<std::string> read_disk_file(const std::wstring& path) {
+    try {
+        return tessel::read_file(path);
+    } catch (const tessel::file_error&) {
+        return std::nullopt;
     }
-    CloseHandle(file);
-    if (!ok) return std::nullopt;
-    return out;
 }
 
 }  // namespace
@@ -156,7 +149,7 @@ std::optional<std::string> view::fetch(const std::string& url, UINT data_type) {
     std::wstring path = uri;
     if (path.compare(0, 8, L"file:///") == 0) path = path.substr(8);
     else if (path.compare(0, 5, L"file:") == 0) path = path.substr(5);
-    return read_file(path);
+    return read_disk_file(path);
 }
 
 bool view::supply(const std::wstring& uri, const BYTE* data, UINT size) {
