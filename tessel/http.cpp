@@ -120,15 +120,17 @@ void http_get::fail(const wchar_t* what, unsigned long code) const {
 }
 
 std::string http_get_all(const std::wstring& url, const std::wstring& agent, std::size_t limit) {
+    const auto too_large = [&] {
+        return http_error(format(L"%s: the answer is larger than %u bytes", url.c_str(), static_cast<unsigned>(limit)), 0,
+                          200);
+    };
     http_get request(url, agent);
-    if (request.length() > limit)
-        throw http_error(format(L"%s: the answer is larger than %u bytes", url.c_str(), static_cast<unsigned>(limit)), 0, 200);
+    if (request.length() > limit) throw too_large();
     std::string body;
     body.reserve(static_cast<std::size_t>(request.length()));
     char chunk[65536];
     while (const std::size_t got = request.read(chunk, sizeof chunk)) {
-        if (body.size() + got > limit)
-            throw http_error(format(L"%s: the answer is larger than %u bytes", url.c_str(), static_cast<unsigned>(limit)), 0, 200);
+        if (body.size() + got > limit) throw too_large();
         body.append(chunk, got);
     }
     return body;

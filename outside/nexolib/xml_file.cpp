@@ -45,12 +45,7 @@ std::wstring current_error_text() {
 }
 
 void load_xml(const std::wstring& path, pugi::xml_document& doc) {
-    std::string bytes;
-    try {
-        bytes = tessel::read_file(path);
-    } catch (const tessel::file_error& e) {
-        throw error(e.message_w());
-    }
+    const std::string bytes = tessel::read_file(path);
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
     if (!result) {
         // The offset counts bytes of the file as given; lines end with LF.

@@ -24,7 +24,9 @@ private:
 // inside a catch block only.
 std::wstring current_error_text();
 
-// Loads path into doc; throws error "<path>: <reason>".
+// Loads path into doc; throws tessel::file_error "<path>: cannot be ..."
+// for a file that cannot be read, error "<path>: malformed XML ..." for one
+// that is not XML.
 void load_xml(const std::wstring& path, pugi::xml_document& doc);
 
 // Loads path into doc and returns its root element, which must be named
